@@ -1,0 +1,2 @@
+// Replaced by the kit sources.
+namespace tinderui {}

@@ -1,0 +1,1 @@
+namespace tinder_effects_placeholder {}

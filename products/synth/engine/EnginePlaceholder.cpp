@@ -1,0 +1,1 @@
+namespace synth_engine_placeholder {}

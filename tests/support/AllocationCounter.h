@@ -1,0 +1,28 @@
+#pragma once
+// Counts heap allocations made on the calling thread while armed. Linking this into a test
+// program replaces the global operator new (all forms) for the whole program; only allocations on
+// a thread that armed the counter are counted, so JUCE's own background threads do not disturb it.
+//
+//     tindertest::AllocationCounter counter;   // arms on construction
+//     processor.processBlock (buffer, midi);
+//     EXPECT_EQ (counter.count(), 0);
+
+#include <cstddef>
+
+namespace tindertest
+{
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+    std::size_t count() const;
+    void stop();
+
+private:
+    bool active = true;
+};
+} // namespace tindertest
