@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into build/. Extra arguments go to `cmake --build`,
-# e.g. `scripts/build.sh --target Tindervale_Standalone`.
+# Configures (once) and builds everything. Extra arguments go to `cmake --build`,
+# e.g. `scripts/build.sh --target Tindervale_Standalone`. TINDER_BUILD_DIR picks another build
+# folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_dir="${TINDER_BUILD_DIR:-build}"
 
-generator=()
-if command -v ninja >/dev/null 2>&1 && [ ! -f build/Makefile ]; then
-    generator=(-G Ninja)
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    options=(-DCMAKE_BUILD_TYPE=Release)
+    if command -v ninja >/dev/null 2>&1; then
+        options+=(-G Ninja)
+    fi
+    if command -v ccache >/dev/null 2>&1; then
+        options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$build_dir" "${options[@]}"
 fi
-if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
-fi
-cmake --build build --parallel "$(nproc)" "$@"
+cmake --build "$build_dir" --parallel "$(nproc)" "$@"
