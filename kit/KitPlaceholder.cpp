@@ -1,2 +1,0 @@
-// Replaced by the kit sources.
-namespace tinderui {}
