@@ -1,1 +1,0 @@
-namespace tinder_effects_placeholder {}

@@ -1,1 +1,0 @@
-namespace synth_engine_placeholder {}
