@@ -69,6 +69,12 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
 Knob::~Knob() = default;
 
+void Knob::setIconMap (juce::Array<int> iconForChoice)
+{
+    iconMap = std::move (iconForChoice);
+    repaint();
+}
+
 void Knob::resized()
 {
     const int side = static_cast<int> (2.0f * radius + 22.0f);
@@ -147,7 +153,8 @@ void Knob::paint (juce::Graphics& g)
                     g.drawText (label, juce::Rectangle<float> (px - 13.0f, py - 5.5f, 26.0f, 11.0f),
                                 juce::Justification::centred, false);
                 else
-                    drawWaveIcon (g, { px - 5.0f, py - 3.0f, 10.0f, 6.0f }, i);
+                    drawWaveIcon (g, { px - 5.0f, py - 3.0f, 10.0f, 6.0f },
+                                  i < iconMap.size() ? iconMap.getUnchecked (i) : i);
             }
             break;
 

@@ -34,6 +34,14 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Which waveform icon the choicesOrIcons style draws for each choice: entry i for choice i, the
+    // choice's own index where the map has no entry (so the default, empty map is the identity).
+    // For choice lists whose order differs from the icon numbering.
+    void setIconMap (juce::Array<int> iconForChoice);
+
+    // The dial's radius, for decorations a panel draws around the knob.
+    float getRadius() const noexcept { return radius; }
+
     juce::Slider slider;
 
 private:
@@ -42,6 +50,7 @@ private:
     juce::StringArray choiceLabels;
     int numTicks = 11;
     float radius = 21.0f;
+    juce::Array<int> iconMap;
     // Declared last so the binding ends before the slider it binds goes.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
