@@ -119,6 +119,136 @@ TEST (SpringReverb, EachSpringAnswersFirstAtItsSecondTapThenAtItsModulatedMainTa
     }
 }
 
+TEST (SpringReverb, FirstSoundArrivesThroughTheSecondTapsFourPointRead)
+{
+    // The allpass chain passes a trace of the impulse at once, so the first non-zero output is
+    // the first sample whose read at 33 % of the main tap reaches the impulse: the newest of its
+    // four points is written floor (d) - 2 samples back, counting the write before the read.
+    for (double rate : { 48000.0, 44100.0, 96000.0, 22050.0, 4000.0 })
+    {
+        SpringReverb spring;
+        spring.prepare (rate);
+        const auto response = impulseResponse (spring, static_cast<std::size_t> (0.05 * rate), springOn (0.0f));
+        for (int c : { 0, 1 })
+        {
+            const auto& wet = c == 0 ? response.left : response.right;
+            const auto expected = static_cast<std::size_t> (std::floor (0.33f * spring.getChannel (c).baseDelay)) - 2;
+            EXPECT_EQ (tindertest::firstAbove (wet, 0.0f), expected) << rate << " spring " << c;
+        }
+    }
+}
+
+namespace
+{
+// The unit's processing written one sample at a time, the plainest way, to hold the unit's
+// faster arrangement of the same arithmetic to bit-identical results.
+struct ReferenceSpring
+{
+    struct Channel { std::vector<float> line; int write = 0; float ap[48] {}; float low = 0, out = 0, high = 0, base = 0, fb = 0; };
+    Channel ch[2];
+    float sr, phase = 0.0f;
+
+    explicit ReferenceSpring (float rate) : sr (rate)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            ch[c].line.assign (static_cast<std::size_t> (static_cast<int> (0.06f * sr)) + 4, 0.0f);
+            ch[c].base = (c == 0 ? 0.0371f : 0.0433f) * sr;
+        }
+    }
+
+    static float read (const std::vector<float>& line, float position)
+    {
+        const int n = static_cast<int> (line.size());
+        const int i = static_cast<int> (std::floor (position));
+        const float f = position - static_cast<float> (i);
+        auto at = [&] (int k) { return line[static_cast<std::size_t> (((k % n) + n) % n)]; };
+        const float ym1 = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
+        const float a1 = 0.5f * (y1 - ym1);
+        const float a2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const float a3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        return ((a3 * f + a2) * f + a1) * f + y0;
+    }
+
+    void process (float* left, float* right, int n, const SpringSettings& s)
+    {
+        const float pi2 = 6.283185307f;
+        const float loopCoeff = 1.0f - std::exp (-pi2 * 1800.0f * std::pow (3.0f, s.tone) / sr);
+        const float outCoeff = 1.0f - std::exp (-pi2 * 2500.0f * std::pow (2.6f, s.tone) / sr);
+        const float highCoeff = 1.0f - std::exp (-pi2 * 280.0f / sr);
+        const float drive = 0.55f + 0.42f * s.decay;
+        for (int i = 0; i < n; ++i)
+        {
+            phase += 0.9f / sr;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            const float in[2] { left[i], right != nullptr ? right[i] : left[i] };
+            float wet[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& h = ch[c];
+                const int len = static_cast<int> (h.line.size());
+                h.high += (in[c] - h.high) * highCoeff;
+                float x = (in[c] - h.high) * 0.6f + h.fb;
+                for (float& a : h.ap)
+                {
+                    const float y = a - 0.62f * x;
+                    a = x + 0.62f * y;
+                    x = y;
+                }
+                h.line[static_cast<std::size_t> (h.write)] = x;
+                if (++h.write >= len)
+                    h.write = 0;
+                const float hi = static_cast<float> (len - 4);
+                const float d1 = std::clamp (h.base + std::sin (pi2 * (0.37f * static_cast<float> (c) + phase)) * 0.0006f * sr, 1.0f, hi);
+                const float tap1 = read (h.line, static_cast<float> (h.write) - d1);
+                const float tap2 = read (h.line, static_cast<float> (h.write) - std::clamp (0.33f * h.base, 1.0f, hi));
+                h.low += (tap1 - h.low) * loopCoeff;
+                h.fb = std::tanh (h.low * drive);
+                h.out += (tap1 + 0.35f * tap2 - h.out) * outCoeff;
+                wet[c] = h.out;
+            }
+            left[i] = wet[0] * s.mix * 1.4f + in[0];
+            if (right != nullptr)
+                right[i] = wet[1] * s.mix * 1.4f + in[1];
+        }
+    }
+};
+} // namespace
+
+TEST (SpringReverb, MatchesTheSampleBySampleDefinitionBitForBit)
+{
+    // Rates where the chains run pipelined and where they run straight, blocks shorter and
+    // longer than the pipeline's chunks, settings changing every block, mono and stereo.
+    struct Case { double rate; int blockSize; bool stereo; };
+    const Case cases[] { { 48000.0, 512, true }, { 48000.0, 1, true }, { 44100.0, 1000, false },
+                         { 96000.0, 333, true }, { 22050.0, 64, true }, { 4000.0, 100, true } };
+    for (const auto& c : cases)
+    {
+        SpringReverb spring;
+        spring.prepare (c.rate);
+        ReferenceSpring reference (static_cast<float> (c.rate));
+
+        const auto length = static_cast<std::size_t> (0.75 * c.rate);
+        auto left = tindertest::noise (length, 31, 0.7f), right = tindertest::noise (length, 32, 0.7f);
+        auto refLeft = left, refRight = right;
+        int block = 0;
+        for (std::size_t start = 0; start < length; start += static_cast<std::size_t> (c.blockSize), ++block)
+        {
+            const int n = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (c.blockSize), length - start));
+            SpringSettings s = springOn (0.2f + 0.1f * static_cast<float> (block % 9), 0.3f + 0.05f * static_cast<float> (block % 5));
+            s.tone = 0.125f * static_cast<float> (block % 8);
+            spring.process (left.data() + start, c.stereo ? right.data() + start : nullptr, n, s);
+            reference.process (refLeft.data() + start, c.stereo ? refRight.data() + start : nullptr, n, s);
+        }
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            ASSERT_EQ (left[i], refLeft[i]) << c.rate << " Hz, blocks of " << c.blockSize << ", left sample " << i;
+            ASSERT_EQ (right[i], refRight[i]) << c.rate << " Hz, blocks of " << c.blockSize << ", right sample " << i;
+        }
+    }
+}
+
 TEST (SpringReverb, TailDecaysSteadilyAndLongerWithMoreDecay)
 {
     constexpr std::size_t kHalfSecond = 24000;

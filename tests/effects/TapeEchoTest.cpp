@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <span>
 #include <vector>
 
@@ -139,6 +140,31 @@ TEST (TapeEcho, RepeatsComeBackAtMultiplesOfTheDelayEachOneWeaker)
         }
         EXPECT_LT (energy (left, at - 4000, at - 10), 0.01 * repeat) << "gap before repeat " << k;
         previous = repeat;
+    }
+}
+
+TEST (TapeEcho, ToneSetsTheLowPassOfEachRepeatAndTheLoopBlocksDc)
+{
+    // At small feedback the tanh is linear, so the first repeat starts with one step of the
+    // tone low-pass (700 Hz at tone 0, 8400 Hz at tone 1) minus the 90 Hz high-pass's share,
+    // and sums to zero: the loop's high-pass passes no DC.
+    constexpr double kFeedback = 0.01;
+    const double highCoeff = 1.0 - std::exp (-2.0 * std::numbers::pi * 90.0 / 48000.0);
+    for (double tone : { 0.0, 0.5, 1.0 })
+    {
+        TapeEcho echo;
+        EchoSettings s = plainEcho (100.0f, static_cast<float> (kFeedback), 1.0f);
+        s.tone = static_cast<float> (tone);
+        auto left = tindertest::impulse (14000);
+        run (echo, left, nullptr, s);
+
+        const double toneCoeff = 1.0 - std::exp (-2.0 * std::numbers::pi * 700.0 * std::pow (12.0, tone) / 48000.0);
+        EXPECT_NEAR (left[9604] / kFeedback, toneCoeff * (1.0 - highCoeff), 1.0e-4) << "tone " << tone;
+        EXPECT_EQ (left[9603], 0.0f) << "tone " << tone;
+        double sum = 0.0;
+        for (std::size_t i = 9000; i < left.size(); ++i)
+            sum += left[i];
+        EXPECT_NEAR (sum / kFeedback, 0.0, 1.0e-3) << "tone " << tone;
     }
 }
 

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TINDER_SPRING_PIPELINE 1
+#else
+#define TINDER_SPRING_PIPELINE 0
+#endif
+
 namespace
 {
 constexpr float kTwoPi = 6.283185307f;
@@ -25,9 +32,135 @@ constexpr float kLfoDepthSeconds = 0.0006f;
 constexpr float kChannelPhaseOffset = 0.37f;
 constexpr float kWetLevel = 1.4f;
 
+// The pipelined chain delivers a sample to the line this many samples late.
+constexpr int kPipelineLag = SpringReverb::kAllpassStages - 1;
+// A four-point read at distance d reaches the sample written d - 3 samples before.
+constexpr int kReadReachSamples = 3;
+constexpr int kMaxChunkSamples = 256;
+// Below this the chunks get too short to pay for themselves (sample rates under about 5.5 kHz).
+constexpr int kMinChunkSamples = 16;
+
 inline float limit (float x, float lo, float hi) noexcept { return std::min (std::max (x, lo), hi); }
 
 inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
+} // namespace
+
+struct SpringReverb::BlockSetup
+{
+    float loopCoeff, outCoeff, highCoeff, drive, mix, lfoIncrement, sampleRate;
+};
+
+namespace
+{
+// One spring's scalar state in locals for a block: the compiler cannot prove that the audio
+// buffers do not alias the members, and would otherwise reload and store them every sample.
+struct SpringRun
+{
+    SpringReverb::Channel& ch;
+    float* const samples;
+    const int length;
+    const float longest;
+    const float tap2Delay;
+    int write;
+    float high, low, out, fb;
+
+    explicit SpringRun (SpringReverb::Channel& c) noexcept
+        : ch (c), samples (c.delay.samples.data()), length (c.delay.size()),
+          longest (static_cast<float> (c.delay.size() - 4)),
+          tap2Delay (limit (kSecondTapRatio * c.baseDelay, 1.0f, static_cast<float> (c.delay.size() - 4))),
+          write (c.delay.writeIndex), high (c.highpass), low (c.lowpass), out (c.output), fb (c.feedback)
+    {
+    }
+
+    void store() const noexcept
+    {
+        ch.delay.writeIndex = write;
+        ch.highpass = high;
+        ch.lowpass = low;
+        ch.output = out;
+        ch.feedback = fb;
+    }
+
+    // The input high-pass, then last sample's feedback: what enters the allpass chain.
+    float chainInput (float in, float highCoeff) noexcept
+    {
+        high += (in - high) * highCoeff;
+        return (in - high) * kInputLevel + fb;
+    }
+
+    void advance() noexcept
+    {
+        if (++write >= length)
+            write = 0;
+    }
+
+    // The reads follow the write and the advance, so a delay of 1 returns the sample just written.
+    float respond (float wobble, float loopCoeff, float drive, float outCoeff) noexcept
+    {
+        const float tap1 = readHermite (ch.delay, static_cast<float> (write) - limit (ch.baseDelay + wobble, 1.0f, longest));
+        const float tap2 = readHermite (ch.delay, static_cast<float> (write) - tap2Delay);
+        low += (tap1 - low) * loopCoeff;
+        fb = std::tanh (low * drive);
+        out += (tap1 + kSecondTapLevel * tap2 - out) * outCoeff;
+        return out;
+    }
+};
+
+#if TINDER_SPRING_PIPELINE
+// Runs both springs' allpass chains as pipelines over n chain inputs: at each step stage k takes
+// the sample that entered k steps ago, so the 48 stages are independent and go four to a vector,
+// instead of one dependent multiply-subtract after another. Every stage computes exactly what it
+// would one sample at a time; only the order differs. What leaves stage 47 belongs to the sample
+// kPipelineLag steps back and goes into that sample's slot of the line.
+void runChains (SpringReverb::Channel& c0, SpringReverb::Channel& c1, const float* in0, const float* in1, int n,
+                int slot0, int slot1) noexcept
+{
+    constexpr int kStages = SpringReverb::kAllpassStages;
+    static_assert (kStages % 4 == 0);
+    float* const a0 = c0.allpass;
+    float* const a1 = c1.allpass;
+    float* const x0 = c0.stageInput;
+    float* const x1 = c1.stageInput;
+    float* const line0 = c0.delay.samples.data();
+    float* const line1 = c1.delay.samples.data();
+    const int length0 = c0.delay.size();
+    const int length1 = c1.delay.size();
+    const __m128 g = _mm_set1_ps (kAllpassCoeff);
+
+    for (int j = 0; j < n; ++j)
+    {
+        __m128 carry0 = _mm_setzero_ps();
+        __m128 carry1 = _mm_setzero_ps();
+        for (int v = 0; v < kStages; v += 4)
+        {
+            __m128 xv0 = _mm_load_ps (x0 + v);
+            __m128 xv1 = _mm_load_ps (x1 + v);
+            if (v == 0)
+            {
+                xv0 = _mm_move_ss (xv0, _mm_set_ss (in0[j]));
+                xv1 = _mm_move_ss (xv1, _mm_set_ss (in1[j]));
+            }
+            const __m128 y0 = _mm_sub_ps (_mm_load_ps (a0 + v), _mm_mul_ps (g, xv0));
+            const __m128 y1 = _mm_sub_ps (_mm_load_ps (a1 + v), _mm_mul_ps (g, xv1));
+            _mm_store_ps (a0 + v, _mm_add_ps (xv0, _mm_mul_ps (g, y0)));
+            _mm_store_ps (a1 + v, _mm_add_ps (xv1, _mm_mul_ps (g, y1)));
+            // Each output moves one stage on: lanes become (previous vector's last, y0, y1, y2).
+            const __m128 t0 = _mm_shuffle_ps (carry0, y0, _MM_SHUFFLE (1, 0, 3, 3));
+            const __m128 t1 = _mm_shuffle_ps (carry1, y1, _MM_SHUFFLE (1, 0, 3, 3));
+            _mm_store_ps (x0 + v, _mm_shuffle_ps (t0, y0, _MM_SHUFFLE (2, 1, 2, 0)));
+            _mm_store_ps (x1 + v, _mm_shuffle_ps (t1, y1, _MM_SHUFFLE (2, 1, 2, 0)));
+            carry0 = y0;
+            carry1 = y1;
+        }
+        line0[slot0] = _mm_cvtss_f32 (_mm_shuffle_ps (carry0, carry0, _MM_SHUFFLE (3, 3, 3, 3)));
+        line1[slot1] = _mm_cvtss_f32 (_mm_shuffle_ps (carry1, carry1, _MM_SHUFFLE (3, 3, 3, 3)));
+        if (++slot0 >= length0)
+            slot0 = 0;
+        if (++slot1 >= length1)
+            slot1 = 0;
+    }
+}
+#endif
 } // namespace
 
 SpringReverb::SpringReverb()
@@ -48,6 +181,24 @@ void SpringReverb::prepare (double newSampleRate)
         channels[c].delay.resize (length);
         channels[c].baseDelay = kBaseDelaySeconds[c] * sampleRate;
     }
+
+    // The pipeline may run a chunk ahead of the line only while every read of the chunk stays
+    // behind the samples still in flight: the shortest read distance bounds the chunk.
+    pipelineChunk = 0;
+#if TINDER_SPRING_PIPELINE
+    const float depth = kLfoDepthSeconds * sampleRate;
+    float nearest = 1.0e30f;
+    for (const auto& ch : channels)
+    {
+        const float longest = static_cast<float> (ch.delay.size() - 4);
+        nearest = std::min ({ nearest, limit (ch.baseDelay - depth, 1.0f, longest),
+                              limit (kSecondTapRatio * ch.baseDelay, 1.0f, longest) });
+    }
+    // One sample of margin for the rounding of the modulation.
+    const int headroom = static_cast<int> (nearest) - kPipelineLag - kReadReachSamples - 1;
+    if (headroom >= kMinChunkSamples)
+        pipelineChunk = std::min (headroom, kMaxChunkSamples);
+#endif
     reset();
 }
 
@@ -56,8 +207,8 @@ void SpringReverb::reset() noexcept
     for (auto& ch : channels)
     {
         ch.delay.clear();
-        for (auto& a : ch.allpass)
-            a = 0.0f;
+        std::fill (std::begin (ch.allpass), std::end (ch.allpass), 0.0f);
+        std::fill (std::begin (ch.stageInput), std::end (ch.stageInput), 0.0f);
         ch.lowpass = ch.output = ch.highpass = ch.feedback = 0.0f;
     }
 }
@@ -80,55 +231,46 @@ void SpringReverb::process (float* left, float* right, int numSamples, const Spr
     const SpringSettings fallback;
     const float decay = finiteOr (settings.decay, fallback.decay);
     const float tone = finiteOr (settings.tone, fallback.tone);
-    const float mix = finiteOr (settings.mix, fallback.mix);
 
     const float sr = sampleRate;
-    const float loopCoeff = 1.0f - std::exp (-kTwoPi * kLoopBaseHz * std::pow (kLoopSpan, tone) / sr);
-    const float outCoeff = 1.0f - std::exp (-kTwoPi * kOutBaseHz * std::pow (kOutSpan, tone) / sr);
-    const float highCoeff = 1.0f - std::exp (-kTwoPi * kInputHighPassHz / sr);
-    const float drive = kMinDrive + kDriveSpan * decay;
-    const float lfoIncrement = kLfoHz / sr;
+    BlockSetup setup;
+    setup.loopCoeff = 1.0f - std::exp (-kTwoPi * kLoopBaseHz * std::pow (kLoopSpan, tone) / sr);
+    setup.outCoeff = 1.0f - std::exp (-kTwoPi * kOutBaseHz * std::pow (kOutSpan, tone) / sr);
+    setup.highCoeff = 1.0f - std::exp (-kTwoPi * kInputHighPassHz / sr);
+    setup.drive = kMinDrive + kDriveSpan * decay;
+    setup.mix = finiteOr (settings.mix, fallback.mix);
+    setup.lfoIncrement = kLfoHz / sr;
+    setup.sampleRate = sr;
 
-    Channel& ch0 = channels[0];
-    Channel& ch1 = channels[1];
-    float* const line0 = ch0.delay.samples.data();
-    float* const line1 = ch1.delay.samples.data();
-    const int length0 = ch0.delay.size();
-    const int length1 = ch1.delay.size();
-    const float longest0 = static_cast<float> (length0 - 4);
-    const float longest1 = static_cast<float> (length1 - 4);
-    const float base0 = ch0.baseDelay;
-    const float base1 = ch1.baseDelay;
-    const float tap2Delay0 = limit (kSecondTapRatio * base0, 1.0f, longest0);
-    const float tap2Delay1 = limit (kSecondTapRatio * base1, 1.0f, longest1);
+    if (pipelineChunk > 0)
+        processPipelined (left, right, numSamples, setup);
+    else
+        processDirect (left, right, numSamples, setup);
 
-    // Locals for the loop (see the tape echo): the allpass chains are the unit's hot spot.
+    resetIfPoisoned();
+}
+
+void SpringReverb::processDirect (float* left, float* right, int numSamples, const BlockSetup& b) noexcept
+{
+    SpringRun r0 (channels[0]);
+    SpringRun r1 (channels[1]);
     float ap0[kAllpassStages], ap1[kAllpassStages];
-    std::copy (std::begin (ch0.allpass), std::end (ch0.allpass), ap0);
-    std::copy (std::begin (ch1.allpass), std::end (ch1.allpass), ap1);
-    int write0 = ch0.delay.writeIndex, write1 = ch1.delay.writeIndex;
-    float high0 = ch0.highpass, high1 = ch1.highpass;
-    float low0 = ch0.lowpass, low1 = ch1.lowpass;
-    float out0 = ch0.output, out1 = ch1.output;
-    float fb0 = ch0.feedback, fb1 = ch1.feedback;
+    std::copy (std::begin (channels[0].allpass), std::end (channels[0].allpass), ap0);
+    std::copy (std::begin (channels[1].allpass), std::end (channels[1].allpass), ap1);
     float phase = lfoPhase;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        phase += lfoIncrement;
+        phase += b.lfoIncrement;
         if (phase >= 1.0f)
             phase -= 1.0f;
 
         const float in0 = left[i];
         const float in1 = right != nullptr ? right[i] : in0;
+        float x0 = r0.chainInput (in0, b.highCoeff);
+        float x1 = r1.chainInput (in1, b.highCoeff);
 
-        high0 += (in0 - high0) * highCoeff;
-        high1 += (in1 - high1) * highCoeff;
-        float x0 = (in0 - high0) * kInputLevel + fb0;
-        float x1 = (in1 - high1) * kInputLevel + fb1;
-
-        // Each stage is (-g + z^-1) / (1 - g z^-1). The two springs are independent chains run
-        // side by side, so their dependent multiply-subtracts overlap.
+        // Each stage is (-g + z^-1) / (1 - g z^-1); the two springs' chains run side by side.
         for (int k = 0; k < kAllpassStages; ++k)
         {
             const float y0 = ap0[k] - kAllpassCoeff * x0;
@@ -139,54 +281,93 @@ void SpringReverb::process (float* left, float* right, int numSamples, const Spr
             x1 = y1;
         }
 
-        // The reads follow the write and the advance, so a delay of 1 returns this very sample.
-        line0[write0] = x0;
-        if (++write0 >= length0)
-            write0 = 0;
-        line1[write1] = x1;
-        if (++write1 >= length1)
-            write1 = 0;
+        r0.samples[r0.write] = x0;
+        r0.advance();
+        r1.samples[r1.write] = x1;
+        r1.advance();
 
-        const float wobble0 = std::sin (kTwoPi * phase) * kLfoDepthSeconds * sr;
-        const float wobble1 = std::sin (kTwoPi * (kChannelPhaseOffset + phase)) * kLfoDepthSeconds * sr;
-        const float tap1a = readHermite (ch0.delay, static_cast<float> (write0) - limit (base0 + wobble0, 1.0f, longest0));
-        const float tap1b = readHermite (ch1.delay, static_cast<float> (write1) - limit (base1 + wobble1, 1.0f, longest1));
-        const float tap2a = readHermite (ch0.delay, static_cast<float> (write0) - tap2Delay0);
-        const float tap2b = readHermite (ch1.delay, static_cast<float> (write1) - tap2Delay1);
+        const float wobble0 = std::sin (kTwoPi * phase) * kLfoDepthSeconds * b.sampleRate;
+        const float wobble1 = std::sin (kTwoPi * (kChannelPhaseOffset + phase)) * kLfoDepthSeconds * b.sampleRate;
+        const float wet0 = r0.respond (wobble0, b.loopCoeff, b.drive, b.outCoeff);
+        const float wet1 = r1.respond (wobble1, b.loopCoeff, b.drive, b.outCoeff);
 
-        low0 += (tap1a - low0) * loopCoeff;
-        low1 += (tap1b - low1) * loopCoeff;
-        fb0 = std::tanh (low0 * drive);
-        fb1 = std::tanh (low1 * drive);
-
-        out0 += (tap1a + kSecondTapLevel * tap2a - out0) * outCoeff;
-        out1 += (tap1b + kSecondTapLevel * tap2b - out1) * outCoeff;
-
-        left[i] = out0 * mix * kWetLevel + in0;
+        left[i] = wet0 * b.mix * kWetLevel + in0;
         if (right != nullptr)
-            right[i] = out1 * mix * kWetLevel + in1;
+            right[i] = wet1 * b.mix * kWetLevel + in1;
     }
 
-    std::copy (ap0, ap0 + kAllpassStages, ch0.allpass);
-    std::copy (ap1, ap1 + kAllpassStages, ch1.allpass);
-    ch0.delay.writeIndex = write0;
-    ch1.delay.writeIndex = write1;
-    ch0.highpass = high0;
-    ch1.highpass = high1;
-    ch0.lowpass = low0;
-    ch1.lowpass = low1;
-    ch0.output = out0;
-    ch1.output = out1;
-    ch0.feedback = fb0;
-    ch1.feedback = fb1;
+    std::copy (ap0, ap0 + kAllpassStages, channels[0].allpass);
+    std::copy (ap1, ap1 + kAllpassStages, channels[1].allpass);
+    r0.store();
+    r1.store();
     lfoPhase = phase;
+}
 
-    // Every sample a spring writes passes through its allpass states, and a NaN or Inf that
-    // passes leaves the last state NaN for good; the filter states likewise stay non-finite once
-    // hit. Checking the states once per block therefore also covers the lines.
-    float states = high0 + high1 + low0 + low1 + out0 + out1 + fb0 + fb1;
-    for (int k = 0; k < kAllpassStages; ++k)
-        states += ap0[k] + ap1[k];
+void SpringReverb::processPipelined (float* left, float* right, int numSamples, const BlockSetup& b) noexcept
+{
+#if TINDER_SPRING_PIPELINE
+    // Per chunk: first every sample's taps, feedback and output (the taps read only samples that
+    // left the pipeline before the chunk), collecting the chain inputs; then the chains over the
+    // chunk, which deliver their outputs to the line kPipelineLag samples late.
+    alignas (16) float chainIn0[kMaxChunkSamples];
+    alignas (16) float chainIn1[kMaxChunkSamples];
+    SpringRun r0 (channels[0]);
+    SpringRun r1 (channels[1]);
+    float phase = lfoPhase;
+
+    for (int start = 0; start < numSamples; start += pipelineChunk)
+    {
+        const int n = std::min (pipelineChunk, numSamples - start);
+        const int slot0 = (r0.write - kPipelineLag + r0.length) % r0.length;
+        const int slot1 = (r1.write - kPipelineLag + r1.length) % r1.length;
+
+        for (int j = 0; j < n; ++j)
+        {
+            const int i = start + j;
+            phase += b.lfoIncrement;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+
+            const float in0 = left[i];
+            const float in1 = right != nullptr ? right[i] : in0;
+            chainIn0[j] = r0.chainInput (in0, b.highCoeff);
+            chainIn1[j] = r1.chainInput (in1, b.highCoeff);
+            r0.advance();
+            r1.advance();
+
+            const float wobble0 = std::sin (kTwoPi * phase) * kLfoDepthSeconds * b.sampleRate;
+            const float wobble1 = std::sin (kTwoPi * (kChannelPhaseOffset + phase)) * kLfoDepthSeconds * b.sampleRate;
+            const float wet0 = r0.respond (wobble0, b.loopCoeff, b.drive, b.outCoeff);
+            const float wet1 = r1.respond (wobble1, b.loopCoeff, b.drive, b.outCoeff);
+
+            left[i] = wet0 * b.mix * kWetLevel + in0;
+            if (right != nullptr)
+                right[i] = wet1 * b.mix * kWetLevel + in1;
+        }
+
+        runChains (channels[0], channels[1], chainIn0, chainIn1, n, slot0, slot1);
+    }
+
+    r0.store();
+    r1.store();
+    lfoPhase = phase;
+#else
+    processDirect (left, right, numSamples, b);
+#endif
+}
+
+void SpringReverb::resetIfPoisoned() noexcept
+{
+    // Every sample a spring writes passes its allpass states, and a NaN or Inf that passes leaves
+    // them NaN for good; the filter states likewise stay non-finite once hit. Checking the states
+    // once per block therefore also covers what went into the lines.
+    float states = 0.0f;
+    for (const auto& ch : channels)
+    {
+        states += ch.highpass + ch.lowpass + ch.output + ch.feedback;
+        for (int k = 0; k < kAllpassStages; ++k)
+            states += ch.allpass[k] + ch.stageInput[k];
+    }
     if (! std::isfinite (states))
         reset();
 }

@@ -24,12 +24,16 @@ public:
     struct Channel
     {
         DelayLine delay;
-        float allpass[kAllpassStages] {};
+        alignas (16) float allpass[kAllpassStages] {};
         float lowpass = 0.0f;  // feedback loop low-pass
         float output = 0.0f;   // output low-pass
         float highpass = 0.0f; // state of the input high-pass
         float baseDelay = 1000.0f; // main tap, samples
         float feedback = 0.0f; // fed into the next sample's input
+        // Where the chain runs as a pipeline (SpringReverb.cpp), the sample waiting at each
+        // stage: the allpass states then trail one sample per stage, and the line receives each
+        // sample 47 samples late, well before any tap reads it.
+        alignas (16) float stageInput[kAllpassStages] {};
     };
 
     // Prepared for 48 kHz, so the unit works before its owner prepares it.
@@ -52,8 +56,14 @@ public:
     const Channel& getChannel (int channel) const noexcept { return channels[channel != 0 ? 1 : 0]; }
 
 private:
+    struct BlockSetup;
+    void processDirect (float* left, float* right, int numSamples, const BlockSetup&) noexcept;
+    void processPipelined (float* left, float* right, int numSamples, const BlockSetup&) noexcept;
+    void resetIfPoisoned() noexcept;
+
     float sampleRate = 48000.0f;
     float lfoPhase = 0.0f;
     bool active = false;
     Channel channels[2];
+    int pipelineChunk = 0; // samples per pipelined chunk; 0 runs every sample straight through
 };
