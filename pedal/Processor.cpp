@@ -1,0 +1,136 @@
+#include "Processor.h"
+
+#include "BusLayout.h"
+#include "Bypass.h"
+#include "Programs.h"
+
+namespace pedal
+{
+namespace
+{
+const juce::Identifier kStateType { "PEDAL" };
+
+// Each deliverable's name is its panel title in title case ("TINDERVALE DRIVE" is the
+// "Tindervale Drive" deliverable), which keeps the name and the face from drifting apart.
+juce::String nameFromTitle (const char* title)
+{
+    auto words = juce::StringArray::fromTokens (juce::String (title).toLowerCase(), " ", "");
+    for (auto& word : words)
+        word = word.substring (0, 1).toUpperCase() + word.substring (1);
+    return words.joinIntoString (" ");
+}
+} // namespace
+
+Processor::Processor (const PedalInfo& pedalInfo, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                      std::vector<Preset> presetList)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, kStateType, std::move (layout)),
+      info (&pedalInfo),
+      presets (std::move (presetList))
+{
+    bypassValue = parameters.getRawParameterValue (kBypassParameterId);
+    if (! presets.empty())
+        recallPreset (*this, parameters, presets.front());
+}
+
+Processor::~Processor() = default;
+
+const juce::String Processor::getName() const
+{
+    return nameFromTitle (info->title);
+}
+
+void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepare (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+
+    const int numSamples = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+    if (channels == 0)
+        return;
+
+    if (ins == 0)
+        buffer.clear();
+    else if (ins == 1 && outs > 1 && numSamples > 0 && channels > 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    const auto transport = readTransport (getPlayHead());
+    // The layout says stereo, but only the buffer itself says how many channels there are.
+    float* right = (outs >= 2 && channels >= 2) ? buffer.getWritePointer (1) : nullptr;
+    process (buffer.getWritePointer (0), right, numSamples, transport);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassing = true;
+    processBlock (buffer, midi);
+    hostBypassing = false;
+}
+
+bool Processor::isBypassed() const noexcept
+{
+    return hostBypassing || (bypassValue != nullptr && ! (bypassValue->load() < 0.5f));
+}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return findBypassParameter (const_cast<juce::AudioProcessorValueTreeState&> (parameters));
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+int Processor::getNumPrograms()
+{
+    // Hosts cope badly with zero programs; a pedal without presets shows one empty program.
+    return std::max (1, static_cast<int> (presets.size()));
+}
+
+int Processor::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+void Processor::setCurrentProgram (int index)
+{
+    if (static_cast<std::size_t> (static_cast<unsigned> (index)) >= presets.size())
+        return;
+    currentProgram = index;
+    recallPreset (*this, parameters, presets[static_cast<std::size_t> (index)]);
+}
+
+const juce::String Processor::getProgramName (int index)
+{
+    if (index < 0 || static_cast<std::size_t> (index) >= presets.size())
+        return {};
+    return presets[static_cast<std::size_t> (index)].name;
+}
+
+void Processor::getStateInformation (juce::MemoryBlock& destination)
+{
+    writeState (parameters, currentProgram.load(), destination);
+}
+
+void Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto program = readState (parameters, data, sizeInBytes))
+        currentProgram = *program;
+}
+
+bool Processor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return isSupportedLayout (layout);
+}
+} // namespace pedal
