@@ -1,5 +1,7 @@
 #include "TindervaleProcessor.h"
 
+#include "TindervaleEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -325,7 +327,7 @@ bool TindervaleProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* TindervaleProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TindervaleEditor (*this);
 }
 
 bool TindervaleProcessor::hasEditor() const { return true; }

@@ -1,0 +1,668 @@
+// The synthesizer's editor, tested headless: controls are found in the component tree, the timer
+// is driven by calling timerCallback, and the face is painted into images.
+#include "TindervaleEditor.h"
+#include "TindervaleProcessor.h"
+
+#include "Artefacts.h"
+#include "kit/Knob.h"
+#include "kit/Palette.h"
+#include "kit/PanelDrawing.h"
+#include "kit/ToggleSwitch.h"
+#include "kit/VUMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace
+{
+template <typename Type>
+void collect (juce::Component& parent, std::vector<Type*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<Type*> (child))
+            found.push_back (match);
+        collect (*child, found);
+    }
+}
+
+template <typename Type>
+std::vector<Type*> findAll (juce::Component& root)
+{
+    std::vector<Type*> found;
+    collect (root, found);
+    return found;
+}
+
+template <typename Type>
+Type* findOne (juce::Component& root)
+{
+    auto all = findAll<Type> (root);
+    return all.size() == 1 ? all.front() : nullptr;
+}
+
+juce::Image paintWhole (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+// Number of pixels whose channels differ by more than the tolerance; 0 means the same image.
+int countDifferences (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    int differences = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto ca = da.getPixelColour (x, y);
+            const auto cb = db.getPixelColour (x, y);
+            const int worst = juce::jmax (std::abs (ca.getAlpha() - cb.getAlpha()), std::abs (ca.getRed() - cb.getRed()),
+                                          std::abs (ca.getGreen() - cb.getGreen()), std::abs (ca.getBlue() - cb.getBlue()));
+            if (worst > tolerance)
+                ++differences;
+        }
+    return differences;
+}
+
+float meterCoefficient()
+{
+    return 1.0f - std::exp (-1.0f / 1.95f);
+}
+
+class SynthEditorTest : public ::testing::Test
+{
+protected:
+    TindervaleProcessor processor;
+    std::unique_ptr<TindervaleEditor> editor = std::make_unique<TindervaleEditor> (processor);
+
+    TindervaleEditor::Panel& panel() { return *findOne<TindervaleEditor::Panel> (*editor); }
+    juce::ComboBox& presetBox() { return *findOne<juce::ComboBox> (*editor); }
+    tinderui::VUMeter& meter() { return *findOne<tinderui::VUMeter> (*editor); }
+
+    // What every control of the face shows: knob values, then switch states.
+    std::vector<double> controlValues()
+    {
+        std::vector<double> values;
+        for (auto* knob : findAll<tinderui::Knob> (*editor))
+            values.push_back (knob->slider.getValue());
+        for (auto* toggle : findAll<tinderui::ToggleSwitch> (*editor))
+            values.push_back (toggle->getToggleState() ? 1.0 : 0.0);
+        return values;
+    }
+
+    std::vector<juce::Component*> controls()
+    {
+        std::vector<juce::Component*> all;
+        for (auto* knob : findAll<tinderui::Knob> (*editor))
+            all.push_back (knob);
+        for (auto* toggle : findAll<tinderui::ToggleSwitch> (*editor))
+            all.push_back (toggle);
+        return all;
+    }
+
+    // Moves the parameter to the far end of its range and back; returns the indices (into
+    // controls()) of the controls that followed it.
+    std::vector<size_t> controlsMovedBy (juce::RangedAudioParameter& parameter)
+    {
+        const float original = parameter.getValue();
+        const auto before = controlValues();
+        parameter.setValueNotifyingHost (original < 0.5f ? 1.0f : 0.0f);
+        const auto after = controlValues();
+        parameter.setValueNotifyingHost (original);
+
+        std::vector<size_t> moved;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (before[i] != after[i])
+                moved.push_back (i);
+        return moved;
+    }
+
+    juce::Component* controlFor (const juce::String& parameterID)
+    {
+        auto* parameter = processor.parameters.getParameter (parameterID);
+        if (parameter == nullptr)
+            return nullptr;
+        const auto moved = controlsMovedBy (*parameter);
+        return moved.size() == 1 ? controls()[moved.front()] : nullptr;
+    }
+
+    void ticks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            editor->timerCallback();
+    }
+
+    void restoreStateWithProgram (int program)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("program", program);
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+};
+
+TEST_F (SynthEditorTest, TheProcessorCreatesThisEditor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditor());
+    EXPECT_NE (dynamic_cast<TindervaleEditor*> (created.get()), nullptr);
+}
+
+TEST_F (SynthEditorTest, EveryParameterMovesExactlyOneControlOfItsOwn)
+{
+    const auto all = controls();
+    std::map<size_t, juce::String> owners;
+
+    for (auto* base : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        ASSERT_NE (parameter, nullptr);
+        const auto id = parameter->getParameterID();
+
+        const auto moved = controlsMovedBy (*parameter);
+        ASSERT_EQ (moved.size(), 1u) << id << " moved " << moved.size() << " controls";
+
+        const auto [it, isNew] = owners.emplace (moved.front(), id);
+        EXPECT_TRUE (isNew) << id << " drives the control of " << it->second;
+    }
+
+    EXPECT_EQ (owners.size(), all.size()) << "every control is bound to some parameter";
+}
+
+TEST_F (SynthEditorTest, ControlsSitInTheirCells)
+{
+    struct GridCase
+    {
+        const char* id;
+        int column;
+        int row;
+    };
+    const GridCase grid[] = {
+        { "tune", 0, 0 },       { "glide", 1, 0 },      { "drift", 2, 0 },     { "lfoRate", 0, 1 },
+        { "lfoWave", 1, 1 },    { "modAmount", 2, 1 },  { "modPitch", 0, 2 },  { "modFilter", 1, 2 },
+        { "bendRange", 2, 2 },  { "osc1Range", 3, 0 },  { "osc2Range", 3, 1 }, { "osc3Range", 3, 2 },
+        { "osc2Tune", 4, 1 },   { "osc3Tune", 4, 2 },   { "osc1Wave", 5, 0 },  { "osc2Wave", 5, 1 },
+        { "osc3Wave", 5, 2 },   { "osc1Level", 6, 0 },  { "osc2Level", 6, 1 }, { "osc3Level", 6, 2 },
+        { "drive", 7, 0 },      { "noise", 7, 1 },      { "noiseColor", 7, 2 }, { "cutoff", 8, 0 },
+        { "emphasis", 9, 0 },   { "contour", 10, 0 },   { "keyTrack", 11, 0 }, { "fAttack", 8, 1 },
+        { "fDecay", 9, 1 },     { "fSustain", 10, 1 },  { "fRelease", 11, 1 }, { "aAttack", 8, 2 },
+        { "aDecay", 9, 2 },     { "aSustain", 10, 2 },  { "aRelease", 11, 2 }, { "volume", 12, 0 },
+        { "velocity", 13, 0 },  { "voiceMode", 12, 1 }, { "legato", 13, 1 },
+    };
+    // The sections start 16 apart from the plain 80 pitch, leaving room for their dividers.
+    const int columnXs[] = { 40, 120, 200, 296, 376, 456, 552, 632, 728, 808, 888, 968, 1064, 1144 };
+    const int rowYs[] = { 98, 228, 358 };
+
+    for (const auto& c : grid)
+    {
+        auto* control = controlFor (c.id);
+        ASSERT_NE (control, nullptr) << c.id;
+        EXPECT_EQ (control->getBounds(), juce::Rectangle<int> (columnXs[c.column], rowYs[c.row], 80, 104)) << c.id;
+    }
+
+    struct RowCase
+    {
+        const char* id;
+        int x;
+    };
+    const RowCase bottomRow[] = {
+        { "dlyOn", 40 },   { "dlySync", 120 }, { "dlyTime", 200 },  { "dlyFeedback", 280 },
+        { "dlyTone", 360 }, { "dlyWow", 440 },  { "dlyMix", 520 },   { "rvbOn", 632 },
+        { "rvbDecay", 712 }, { "rvbTone", 792 }, { "rvbMix", 872 },
+    };
+    for (const auto& c : bottomRow)
+    {
+        auto* control = controlFor (c.id);
+        ASSERT_NE (control, nullptr) << c.id;
+        EXPECT_EQ (control->getBounds(), juce::Rectangle<int> (c.x, 494, 80, 104)) << c.id;
+    }
+
+    EXPECT_EQ (presetBox().getBounds(), juce::Rectangle<int> (1008, 18, 210, 24));
+    EXPECT_EQ (meter().getBounds(), juce::Rectangle<int> (1066, 362, 108, 84));
+
+    // Every control is a child of the panel, so the panel's one transform scales them all.
+    for (auto* control : controls())
+        EXPECT_EQ (control->getParentComponent(), &panel());
+    EXPECT_EQ (presetBox().getParentComponent(), &panel());
+    EXPECT_EQ (meter().getParentComponent(), &panel());
+}
+
+TEST_F (SynthEditorTest, SwitchesCarryTheirCaptions)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "noiseColor", "Color" }, { "voiceMode", "Voices" }, { "legato", "Legato" },
+        { "dlyOn", "Echo" },       { "rvbOn", "Spring" },
+    };
+    for (const auto& [id, caption] : cases)
+    {
+        auto* toggle = dynamic_cast<tinderui::ToggleSwitch*> (controlFor (id));
+        ASSERT_NE (toggle, nullptr) << id;
+        EXPECT_EQ (toggle->getName(), juce::String (caption)) << id;
+    }
+}
+
+TEST_F (SynthEditorTest, PresetBoxListsThePresetsUnderTheirCategories)
+{
+    // A heading is written as its name; an item as its program index.
+    struct Entry
+    {
+        const char* heading;
+        int program;
+    };
+    const std::vector<Entry> expected = {
+        { nullptr, 0 },
+        { "Bass", -1 },         { nullptr, 1 },  { nullptr, 5 },  { nullptr, 6 },  { nullptr, 10 }, { nullptr, 11 },
+        { nullptr, 12 },        { nullptr, 13 }, { nullptr, 14 },
+        { "Lead", -1 },         { nullptr, 2 },  { nullptr, 9 },  { nullptr, 15 }, { nullptr, 16 }, { nullptr, 17 },
+        { nullptr, 18 },        { nullptr, 19 },
+        { "Pluck & Keys", -1 }, { nullptr, 4 },  { nullptr, 8 },  { nullptr, 20 }, { nullptr, 21 }, { nullptr, 22 },
+        { nullptr, 23 },        { nullptr, 24 },
+        { "Pad & Brass", -1 },  { nullptr, 3 },  { nullptr, 7 },  { nullptr, 25 },
+        { "FX", -1 },           { nullptr, 26 }, { nullptr, 27 },
+    };
+
+    std::vector<Entry> actual;
+    std::vector<juce::String> texts;
+    for (juce::PopupMenu::MenuItemIterator it (*presetBox().getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+        {
+            texts.push_back (item.text);
+            actual.push_back ({ "", -1 });
+        }
+        else
+        {
+            texts.push_back (item.text);
+            actual.push_back ({ nullptr, item.itemID - 1 });
+        }
+    }
+
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        if (expected[i].heading != nullptr)
+        {
+            EXPECT_EQ (actual[i].program, -1) << "entry " << i << " should be a heading";
+            EXPECT_EQ (texts[i], juce::String (expected[i].heading)) << "entry " << i;
+        }
+        else
+        {
+            EXPECT_EQ (actual[i].program, expected[i].program) << "entry " << i;
+            EXPECT_EQ (texts[i], processor.getProgramName (expected[i].program)) << "entry " << i;
+        }
+    }
+
+    EXPECT_EQ (presetBox().getSelectedId(), 1) << "a new processor is on Init";
+    EXPECT_EQ (presetBox().getTextWhenNothingSelected(), "Presets");
+}
+
+TEST_F (SynthEditorTest, ChoosingAPresetInTheBoxRecallsIt)
+{
+    int changes = 0;
+    auto original = presetBox().onChange;
+    presetBox().onChange = [&] { ++changes; original(); };
+
+    presetBox().setSelectedId (6, juce::sendNotificationSync); // "Sub"
+
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("cutoff"), 600.0f);
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("osc1Range"), 1.0f);
+
+    // The timer agrees with what was chosen and leaves it alone.
+    ticks (3);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (presetBox().getSelectedId(), 6);
+}
+
+TEST_F (SynthEditorTest, ProgramChangesFromOutsideShowAfterOneTickWithoutARecall)
+{
+    int changes = 0;
+    auto original = presetBox().onChange;
+    presetBox().onChange = [&] { ++changes; original(); };
+
+    processor.setCurrentProgram (7); // the host
+    // A knob turned after the recall must survive the editor catching up.
+    processor.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.1f);
+    const float cutoff = processor.getParameterValue ("cutoff");
+
+    ticks (1);
+    EXPECT_EQ (presetBox().getSelectedId(), 8);
+    EXPECT_EQ (changes, 0) << "the selection follows without notifying";
+    EXPECT_EQ (processor.getParameterValue ("cutoff"), cutoff);
+
+    restoreStateWithProgram (3);
+    ticks (1);
+    EXPECT_EQ (presetBox().getSelectedId(), 4);
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (SynthEditorTest, ARestoredProgramOutsideTheListNeverSelectsAStrayItem)
+{
+    // Whatever the processor makes of a saved program index it has no preset for, the box shows
+    // that program's item when it has one and nothing ("Presets") otherwise.
+    const auto expectedId = [this]
+    {
+        const int program = processor.getCurrentProgram();
+        return juce::isPositiveAndBelow (program, processor.getNumPrograms()) ? program + 1 : 0;
+    };
+
+    for (const int program : { 28, -1, 1000, INT_MAX, INT_MIN })
+    {
+        SCOPED_TRACE (program);
+        processor.setCurrentProgram (2);
+        ticks (1);
+        ASSERT_EQ (presetBox().getSelectedId(), 3);
+
+        restoreStateWithProgram (program);
+        ticks (1);
+        EXPECT_EQ (presetBox().getSelectedId(), expectedId());
+        if (expectedId() == 0)
+        {
+            EXPECT_TRUE (presetBox().getText().isEmpty()) << "the box shows its \"Presets\" text";
+        }
+
+        // A window opened on that state shows the same.
+        TindervaleEditor another (processor);
+        auto* box = findOne<juce::ComboBox> (another);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getSelectedId(), expectedId());
+
+        processor.setCurrentProgram (4);
+        ticks (1);
+        EXPECT_EQ (presetBox().getSelectedId(), 5) << "a valid program is shown again afterwards";
+    }
+}
+
+TEST_F (SynthEditorTest, LampFollowsTheSoundingVoices)
+{
+    EXPECT_EQ (editor->getLampLevel(), 0.0f);
+
+    processor.activeVoices.store (3);
+    ticks (1);
+    EXPECT_NEAR (editor->getLampLevel(), 0.35f, 1.0e-6f);
+    ticks (1);
+    EXPECT_NEAR (editor->getLampLevel(), 0.35f + 0.65f * 0.35f, 1.0e-6f);
+
+    ticks (40);
+    const float lit = editor->getLampLevel();
+    EXPECT_GE (lit, 0.9914f);
+    EXPECT_LE (lit, 1.0f);
+    ticks (1);
+    EXPECT_EQ (editor->getLampLevel(), lit) << "at rest the lamp stops changing";
+
+    // The panel draws the lamp as it is now, not as it was when the face was first painted.
+    const auto litImage = paintWhole (*editor);
+
+    processor.activeVoices.store (0);
+    ticks (40);
+    const float dark = editor->getLampLevel();
+    EXPECT_GE (dark, 0.0f);
+    EXPECT_LE (dark, 0.0086f);
+
+    const auto darkImage = paintWhole (*editor);
+    const auto lens = juce::Point<float> (1205.0f, 399.0f) * 0.9f;
+    const auto litLens = litImage.getPixelAt ((int) lens.x, (int) lens.y);
+    const auto darkLens = darkImage.getPixelAt ((int) lens.x, (int) lens.y);
+    EXPECT_GT (litLens.getBrightness(), darkLens.getBrightness() + 0.3f);
+}
+
+TEST_F (SynthEditorTest, MeterSettlesAtTheLevelOfTheOutput)
+{
+    struct Case
+    {
+        float rms;
+        float settledVu;
+    };
+    const Case cases[] = {
+        { 0.0f, -42.0f },                                         // silence: the -60 dB floor
+        { 0.70710678f, 20.0f * std::log10 (0.70710678f) + 18.0f }, // full-scale sine: about +15 VU
+        { 0.12589254f, 0.0f },                                    // -18 dBFS is 0 VU
+        { 1.0e-9f, -42.0f },                                      // below the floor
+        { -0.5f, -42.0f },
+        { std::numeric_limits<float>::quiet_NaN(), -42.0f },
+        { std::numeric_limits<float>::infinity(), -42.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rms);
+        processor.outputLevel.store (c.rms);
+        ticks (200);
+        EXPECT_TRUE (std::isfinite (meter().level));
+        EXPECT_TRUE (std::isfinite (meter().needle));
+        EXPECT_NEAR (meter().level, c.settledVu, 1.0e-3f);
+        EXPECT_NEAR (meter().needle, c.settledVu, 1.0e-3f);
+    }
+}
+
+TEST_F (SynthEditorTest, MeterStagesSmoothOneAfterTheOther)
+{
+    const float k = meterCoefficient();
+    EXPECT_EQ (meter().level, -40.0f);
+    EXPECT_EQ (meter().needle, -40.0f);
+
+    processor.outputLevel.store (0.5f);
+    ticks (1);
+    const float target = 20.0f * std::log10 (0.5f) + 18.0f;
+    const float level = -40.0f + (target + 40.0f) * k;
+    EXPECT_NEAR (meter().level, level, 1.0e-4f);
+    EXPECT_NEAR (meter().needle, -40.0f + (level + 40.0f) * k, 1.0e-4f);
+
+    // A stage that was left non-finite starts again from rest instead of staying poisoned.
+    meter().level = std::numeric_limits<float>::quiet_NaN();
+    meter().needle = std::numeric_limits<float>::infinity();
+    processor.outputLevel.store (0.0f);
+    ticks (1);
+    const float restarted = -40.0f + (-42.0f + 40.0f) * k;
+    EXPECT_NEAR (meter().level, restarted, 1.0e-4f);
+    EXPECT_NEAR (meter().needle, -40.0f + (restarted + 40.0f) * k, 1.0e-4f);
+}
+
+TEST_F (SynthEditorTest, WindowKeepsItsLimitsAndAspect)
+{
+    EXPECT_EQ (editor->getWidth(), 1134);
+    EXPECT_EQ (editor->getHeight(), 567);
+    EXPECT_TRUE (editor->isResizable());
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 630);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 315);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 2520);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1260);
+    EXPECT_EQ (constrainer->getFixedAspectRatio(), 2.0);
+
+    const juce::Rectangle<int> requests[] = { { 0, 0, 3000, 3000 }, { 0, 0, 100, 100 }, { 0, 0, 1500, 600 },
+                                              { 0, 0, 700, 900 } };
+    for (auto bounds : requests)
+    {
+        constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+        EXPECT_GE (bounds.getWidth(), 630);
+        EXPECT_LE (bounds.getWidth(), 2520);
+        EXPECT_GE (bounds.getHeight(), 315);
+        EXPECT_LE (bounds.getHeight(), 1260);
+        EXPECT_NEAR ((double) bounds.getWidth() / (double) bounds.getHeight(), 2.0, 0.01);
+    }
+}
+
+TEST_F (SynthEditorTest, FaceScalesUniformlyFromTheTopLeft)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        float scale;
+    };
+    const Case cases[] = {
+        { 1134, 567, 0.9f }, { 630, 315, 0.5f }, { 2520, 1260, 2.0f },
+        { 1260, 1000, 1.0f }, // too tall: the width decides, the face stays at the top
+        { 2000, 630, 1.0f },  // too wide: the height decides, the face stays at the left
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        editor->setSize (c.width, c.height);
+        EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 1260, 630));
+        const auto t = panel().getTransform();
+        EXPECT_NEAR (t.mat00, c.scale, 1.0e-6f);
+        EXPECT_NEAR (t.mat11, c.scale, 1.0e-6f);
+        EXPECT_EQ (t.mat01, 0.0f);
+        EXPECT_EQ (t.mat10, 0.0f);
+        EXPECT_EQ (t.mat02, 0.0f);
+        EXPECT_EQ (t.mat12, 0.0f);
+    }
+
+    // A window with no area must not leave the panel with a transform that has no inverse.
+    for (const auto& size : { juce::Point<int> (0, 0), juce::Point<int> (0, 400), juce::Point<int> (800, 0) })
+    {
+        editor->setSize (size.x, size.y);
+        EXPECT_FALSE (panel().getTransform().isSingularity());
+    }
+    editor->setSize (1134, 567);
+    EXPECT_NEAR (panel().getTransform().mat00, 0.9f, 1.0e-6f);
+}
+
+TEST_F (SynthEditorTest, PaintsAreDeterministic)
+{
+    const auto first = paintWhole (*editor);
+    const auto second = paintWhole (*editor);
+    EXPECT_EQ (countDifferences (first, second), 0);
+
+    TindervaleProcessor otherProcessor;
+    TindervaleEditor other (otherProcessor);
+    EXPECT_EQ (countDifferences (first, paintWhole (other)), 0) << "a fresh panel paints the same face";
+}
+
+TEST_F (SynthEditorTest, PartialRepaintMatchesTheFullFace)
+{
+    // What a tick repaints (the lamp region and the meter) must come out as a full paint does. The
+    // scaled speckle overlay is resampled along each span of the clip, which may move a channel by
+    // one step; anything stale or missing would differ by far more.
+    processor.activeVoices.store (1);
+    processor.outputLevel.store (0.3f);
+    ticks (5);
+    const auto full = paintWhole (*editor);
+
+    auto partial = full.createCopy();
+    {
+        juce::Graphics g (partial);
+        const auto lamp = editor->getLocalArea (&panel(), juce::Rectangle<int> (1094, 308, 180, 204));
+        const auto meterArea = editor->getLocalArea (&meter(), meter().getLocalBounds());
+        juce::RectangleList<int> region;
+        region.add (lamp);
+        region.add (meterArea);
+        g.reduceClipRegion (region);
+        g.fillAll (juce::Colours::magenta);
+        editor->paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (countDifferences (full, partial, 1), 0);
+}
+
+TEST_F (SynthEditorTest, LfoWaveShowsTheSquareIconForItsSquareChoice)
+{
+    auto* lfoWave = dynamic_cast<tinderui::Knob*> (controlFor ("lfoWave"));
+    ASSERT_NE (lfoWave, nullptr);
+
+    const auto iconArea = [] (const tinderui::Knob& knob)
+    {
+        // Three choices span -60 to +60 degrees: the second one sits straight above the dial, 32.5
+        // up (the icon radius is the knob's radius + 11.5).
+        const float cx = (float) knob.getWidth() * 0.5f;
+        const float cy = ((float) knob.getHeight() - 16.0f) * 0.5f + 3.0f;
+        return juce::Rectangle<float> (cx - 5.0f, cy - 32.5f - 3.0f, 10.0f, 6.0f);
+    };
+
+    const auto paintKnobScale = [] (tinderui::Knob& knob)
+    {
+        juce::Image image (juce::Image::ARGB, knob.getWidth(), knob.getHeight(), true);
+        juce::Graphics g (image);
+        knob.paint (g);
+        return image;
+    };
+
+    const auto iconImage = [&] (const tinderui::Knob& knob, int icon)
+    {
+        juce::Image image (juce::Image::ARGB, knob.getWidth(), knob.getHeight(), true);
+        juce::Graphics g (image);
+        g.setColour (tinderui::Palette::cream.withAlpha (0.8f));
+        tinderui::drawWaveIcon (g, iconArea (knob), icon);
+        return image;
+    };
+
+    const auto sameAround = [&] (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> area)
+    {
+        // One unit around the icon holds nothing else of the scale: the tick below it starts lower.
+        const auto box = area.expanded (1.0f).getSmallestIntegerContainer();
+        return countDifferences (a.getClippedImage (box), b.getClippedImage (box)) == 0;
+    };
+
+    // Without a map a knob keeps drawing icon i at choice i.
+    tinderui::Knob plain (processor.parameters, "lfoWave", "LFO Wave", tinderui::Knob::choicesOrIcons, { "", "", "S/H" });
+    plain.setSize (80, 104);
+
+    struct Case
+    {
+        tinderui::Knob* knob;
+        int expectedIcon;
+        int otherIcon;
+    };
+    const Case cases[] = { { lfoWave, 3, 1 }, { &plain, 1, 3 } };
+    for (const auto& c : cases)
+    {
+        const auto scale = paintKnobScale (*c.knob);
+        const auto area = iconArea (*c.knob);
+        EXPECT_TRUE (sameAround (scale, iconImage (*c.knob, c.expectedIcon), area));
+        EXPECT_FALSE (sameAround (scale, iconImage (*c.knob, c.otherIcon), area));
+    }
+}
+
+TEST_F (SynthEditorTest, WritesSnapshotsAtThreeScales)
+{
+    processor.activeVoices.store (2);
+    processor.outputLevel.store (0.125f);
+    ticks (30);
+
+    struct Case
+    {
+        int width;
+        int height;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 1134, 567, "synth_editor_default" },
+        { 630, 315, "synth_editor_half" },
+        { 2520, 1260, "synth_editor_double" },
+    };
+    for (const auto& c : cases)
+    {
+        editor->setSize (c.width, c.height);
+        const auto image = paintWhole (*editor);
+        // The face covers the window: no pixel is left transparent.
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        int transparent = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (data.getPixelColour (x, y).getAlpha() < 255)
+                    ++transparent;
+        EXPECT_EQ (transparent, 0) << c.name;
+        EXPECT_TRUE (tindertest::writePng (image, c.name)) << c.name;
+    }
+}
+} // namespace
