@@ -17,6 +17,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         juce::ParameterID { kFrequency, 1 }, "Frequency", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.3f), 1000.0f));
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { kRatio, 1 }, "Ratio",
                                                              juce::NormalisableRange<float> (0.5f, 2.0f), 1.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { kBias, 1 }, "Bias",
+                                                             juce::NormalisableRange<float> (-0.5f, 0.5f), 0.0f));
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { kWave, 1 }, "Wave",
                                                               juce::StringArray { "TRI", "SAW", "SQR", "PLS" }, 1));
     layout.add (std::make_unique<juce::AudioParameterChoice> (

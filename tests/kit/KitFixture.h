@@ -14,6 +14,7 @@ namespace kittest
 inline constexpr const char* kGain = "gain";         // float -12..12, default 3
 inline constexpr const char* kFrequency = "freq";    // float 20..20000, default 1000
 inline constexpr const char* kRatio = "ratio";       // float 0.5..2, default 1
+inline constexpr const char* kBias = "bias";         // float -0.5..0.5, default 0
 inline constexpr const char* kWave = "wave";         // choice of 4, default 1
 inline constexpr const char* kWide = "wide";         // choice of 7, default 0
 inline constexpr const char* kThree = "three";       // choice of 3, default 0
