@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "LadderFilter.h"
+#include "LaneMath.h"
 #include "Oscillator.h"
 
 #include "AllocationCounter.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -481,5 +484,69 @@ TEST (Robustness, RenderAndNoteEventsAllocateNothingAfterPrepare)
         EXPECT_EQ (counter.count(), 0u);
         EXPECT_TRUE (tindertest::allFinite (left));
     }
+}
+} // namespace
+
+namespace
+{
+// Distance in units in the last place between two positive floats.
+std::int64_t ulpDistance (float a, float b)
+{
+    std::int32_t ia, ib;
+    std::memcpy (&ia, &a, sizeof a);
+    std::memcpy (&ib, &b, sizeof b);
+    return std::abs (static_cast<std::int64_t> (ia) - ib);
+}
+
+// The lane functions must stay within a few units in the last place of the C library's over the
+// ranges the engine uses them on (2e-7 relative at most for tan), and give the same bits in a
+// lane as for a plain float.
+TEST (LaneMath, Exp2AndTanStayWithinAFewUnitsInTheLastPlaceOfTheLibrary)
+{
+    struct Case
+    {
+        const char* name;
+        float (*reference) (float);
+        float (*scalar) (float);
+        FloatLanes (*lanes) (FloatLanes);
+        float from, to;
+        std::int64_t maxUlps;
+    };
+    const auto exp2 = [] (float x) { return std::exp2 (x); };
+    const auto tan = [] (float x) { return std::tan (x); };
+    const Case cases[] = {
+        { "exp2 over oscillator pitches", exp2, exp2Lanes<float>, exp2Lanes<FloatLanes>, -12.0f, 12.0f, 1 },
+        { "exp2 over cutoffs", exp2, exp2Lanes<float>, exp2Lanes<FloatLanes>, -40.0f, 40.0f, 1 },
+        { "exp2 near whole numbers", exp2, exp2Lanes<float>, exp2Lanes<FloatLanes>, 4.99f, 5.01f, 1 },
+        { "tan of small angles", tan, tanLanes<float>, tanLanes<FloatLanes>, 1e-5f, 0.01f, 2 },
+        { "tan up to 0.45 pi", tan, tanLanes<float>, tanLanes<FloatLanes>, 0.0f, 1.4138f, 3 },
+        { "tan around pi / 4", tan, tanLanes<float>, tanLanes<FloatLanes>, 0.78f, 0.79f, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        constexpr int kPoints = 200000;
+        std::int64_t worst = 0;
+        for (int n = 0; n < kPoints; n += kLanes)
+        {
+            FloatLanes x {};
+            for (int l = 0; l < kLanes; ++l)
+                x[l] = c.from + (c.to - c.from) * static_cast<float> (n + l) / kPoints;
+            const FloatLanes y = c.lanes (x);
+            for (int l = 0; l < kLanes; ++l)
+            {
+                ASSERT_EQ (y[l], c.scalar (x[l])) << x[l];
+                worst = std::max (worst, ulpDistance (y[l], c.reference (x[l])));
+            }
+        }
+        EXPECT_LE (worst, c.maxUlps);
+    }
+    EXPECT_EQ (exp2Lanes (0.0f), 1.0f);
+    EXPECT_EQ (exp2Lanes (10.0f), 1024.0f);
+    EXPECT_EQ (exp2Lanes (-3.0f), 0.125f);
+    EXPECT_EQ (exp2Lanes (200.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ (exp2Lanes (-200.0f), 0.0f);
+    EXPECT_TRUE (std::isnan (exp2Lanes (kNaN)));
+    EXPECT_EQ (tanLanes (0.0f), 0.0f);
 }
 } // namespace

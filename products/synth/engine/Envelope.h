@@ -3,6 +3,8 @@
 // 1.3) so that it arrives at 1 in the set time instead of creeping towards it; decay and release
 // aim 0.0001 below their goal for the same reason.
 
+#include "Lanes.h"
+
 struct Envelope
 {
     enum Stage : int
@@ -38,49 +40,45 @@ struct Envelope
             stage = release;
     }
 
-    void step()
-    {
-        switch (stage)
-        {
-            case attack:
-                level = level * attackCoeff + attackBase;
-                if (level >= 1.0f)
-                {
-                    level = 1.0f;
-                    stage = decay;
-                }
-                break;
-
-            case decay:
-            {
-                const float previous = level;
-                level = (1.0f - decayCoeff) * (sustain - 0.0001f) + decayCoeff * level;
-                // Close to the sustain level a step can round back to the same float (decay 2 s
-                // to sustain 0.5 at 48 kHz settles at 0.50031), so a step that no longer lowers
-                // the level ends the decay as well.
-                if (level <= sustain || level >= previous)
-                {
-                    level = sustain;
-                    stage = sustainStage;
-                }
-                break;
-            }
-
-            case sustainStage:
-                level += (sustain - level) * 0.002f;
-                break;
-
-            case release:
-                level = releaseCoeff * level - (1.0f - releaseCoeff) * 0.0001f;
-                if (level <= 0.0f)
-                {
-                    level = 0.0f;
-                    stage = idle;
-                }
-                break;
-
-            default:
-                break;
-        }
-    }
+    void step();
 };
+
+// One envelope step, for a plain float and int or for a voice per lane (Lanes.h): every stage's
+// outcome is worked out and the envelope's own stage picks one.
+template <typename F, typename I>
+inline void stepEnvelope (F& level, I& stage, F attackCoeff, F attackBase, F decayCoeff, F sustain, F releaseCoeff)
+{
+    const F attackLevel = level * attackCoeff + attackBase;
+    const F decayLevel = (1.0f - decayCoeff) * (sustain - 0.0001f) + decayCoeff * level;
+    // The sustain stage follows a changed sustain parameter smoothly.
+    const F sustainLevel = level + (sustain - level) * 0.002f;
+    const F releaseLevel = releaseCoeff * level - (1.0f - releaseCoeff) * 0.0001f;
+
+    const auto inAttack = stage == int { Envelope::attack };
+    const auto inDecay = stage == int { Envelope::decay };
+    const auto inSustain = stage == int { Envelope::sustainStage };
+    const auto inRelease = stage == int { Envelope::release };
+    const auto attackDone = attackLevel >= 1.0f;
+    // Close to the sustain level a decay step can round back to the same float (decay 2 s to
+    // sustain 0.5 at 48 kHz settles at 0.50031), so a step that no longer lowers the level ends
+    // the decay as well.
+    const auto decayDone = (decayLevel <= sustain) | (decayLevel >= level);
+    const auto releaseDone = releaseLevel <= 0.0f;
+
+    const F one = splat<F> (1.0f);
+    const F zero {};
+    level = inAttack    ? (attackDone ? one : attackLevel)
+            : inDecay   ? (decayDone ? sustain : decayLevel)
+            : inSustain ? sustainLevel
+            : inRelease ? (releaseDone ? zero : releaseLevel)
+                        : level;
+    stage = (inAttack & attackDone)     ? splat<I> (int { Envelope::decay })
+            : (inDecay & decayDone)     ? splat<I> (int { Envelope::sustainStage })
+            : (inRelease & releaseDone) ? splat<I> (int { Envelope::idle })
+                                        : stage;
+}
+
+inline void Envelope::step()
+{
+    stepEnvelope (level, stage, attackCoeff, attackBase, decayCoeff, sustain, releaseCoeff);
+}

@@ -1,31 +1,34 @@
 #pragma once
 // Four-pole ladder low-pass: four trapezoidal one-pole stages in a loop whose feedback is solved
-// for the current sample (zero-delay feedback), with a saturator at the loop's input.
+// for the current sample (zero-delay feedback), with a saturator at the loop's input. Written for
+// a plain float and for a voice per lane alike (Lanes.h).
+
+#include "Lanes.h"
 
 // Soft clipper of the loop input: a rational fit of tanh that reaches exactly +-1 at +-3, held
 // there beyond, so the stages never see more than +-1.
-inline float ladderSaturate (float u)
+template <typename F>
+inline F ladderSaturate (F u)
 {
-    if (u > 3.0f)
-        return 1.0f;
-    if (u < -3.0f)
-        return -1.0f;
-    return u * (27.0f + u * u) / (27.0f + 9.0f * u * u);
+    const F curve = u * (27.0f + u * u) / (27.0f + 9.0f * u * u);
+    return u > 3.0f ? splat<F> (1.0f) : (u < -3.0f ? splat<F> (-1.0f) : curve);
 }
 
 // One sample through the ladder. g is the prewarped stage gain tan (pi fc / sr), k the feedback
-// (0 to 5, self-oscillation towards 4 and above); state holds the four stages.
-inline float ladderFilter (float (&state)[4], float input, float g, float k)
+// (0 to 5, self-oscillation from 4 on); state holds the four stages.
+template <typename F>
+inline F ladderFilter (F (&state)[4], F input, F g, F k)
 {
-    const float G = g / (1.0f + g);
-    const float G2 = G * G;
-    // The loop output the stages would give for a zero input: what the feedback subtracts.
-    const float S = (G2 * G * state[0] + G2 * state[1] + G * state[2] + state[3]) / (1.0f + g);
-    float v = ladderSaturate ((input - k * S) / (1.0f + k * G2 * G2));
-    for (float& s : state)
+    const F G = g / (1.0f + g);
+    const F G2 = G * G;
+    // What the four stages would put out for a zero input: the part of the feedback that is
+    // known before this sample's input is.
+    const F S = (G2 * G * state[0] + G2 * state[1] + G * state[2] + state[3]) / (1.0f + g);
+    F v = ladderSaturate ((input - k * S) / (1.0f + k * G2 * G2));
+    for (F& s : state)
     {
-        const float t = (v - s) * G;
-        const float y = s + t;
+        const F t = (v - s) * G;
+        const F y = s + t;
         s = y + t;
         v = y;
     }

@@ -1,33 +1,30 @@
 #pragma once
 // The oscillators' waveforms. Sawtooth and pulses are band-limited with a polynomial step
 // correction (polyBLEP) around each jump; triangle and shark tooth have no jumps and are left
-// as they are.
+// as they are. Written for a plain float and for a voice per lane alike (Lanes.h): every branch
+// is a selection, so both give the same numbers.
 
-#include <cmath>
+#include "Lanes.h"
 
 // Correction for a unit step at phase 0 of a wave advancing dt per sample.
-inline float polyBlep (float t, float dt)
+template <typename F>
+inline F polyBlep (F t, F dt)
 {
-    if (t < dt)
-    {
-        const float x = t / dt;
-        return 2.0f * x - x * x - 1.0f;
-    }
-    if (t > 1.0f - dt)
-    {
-        const float x = (t - 1.0f) / dt;
-        return x * x + 2.0f * x + 1.0f;
-    }
-    return 0.0f;
+    const F before = t / dt;
+    const F after = (t - 1.0f) / dt;
+    const F rising = 2.0f * before - before * before - 1.0f;
+    const F falling = after * after + 2.0f * after + 1.0f;
+    return t < dt ? rising : (t > 1.0f - dt ? falling : F {});
 }
 
 // Band-limited pulse, +1 for the first `width` of the cycle and -1 for the rest.
-inline float pulseWave (float phase, float dt, float width)
+template <typename F>
+inline F pulseWave (F phase, F dt, float width)
 {
-    float q = phase - width;
-    if (q < 0.0f)
-        q += 1.0f;
-    return (phase < width ? 1.0f : -1.0f) + polyBlep (phase, dt) - polyBlep (q, dt);
+    F q = phase - width;
+    q = q < 0.0f ? q + 1.0f : q;
+    const F naive = phase < width ? splat<F> (1.0f) : splat<F> (-1.0f);
+    return naive + polyBlep (phase, dt) - polyBlep (q, dt);
 }
 
 enum class Waveform : int
@@ -40,8 +37,10 @@ enum class Waveform : int
     narrowPulse = 5
 };
 
-// One sample of a waveform at phase p (0..1) advancing inc per sample.
-inline float oscillatorSample (int wave, float p, float inc)
+// One sample of a waveform at phase p (0..1) advancing inc per sample. Indices from 5 on give
+// the narrow pulse.
+template <typename F>
+inline F oscillatorSample (int wave, F p, F inc)
 {
     // The shark tooth rises slowly over 82 % of the cycle and falls fast over the rest.
     constexpr float sharkRise = 0.82f;
@@ -53,7 +52,7 @@ inline float oscillatorSample (int wave, float p, float inc)
     switch (wave)
     {
         case static_cast<int> (Waveform::triangle):
-            return 4.0f * std::abs (p - 0.5f) - 1.0f;
+            return 4.0f * absolute (p - 0.5f) - 1.0f;
         case static_cast<int> (Waveform::sharkTooth):
             return p < sharkRise ? 2.0f * p / sharkRise - 1.0f : 1.0f - 2.0f * (p - sharkRise) / sharkFall;
         case static_cast<int> (Waveform::sawtooth):

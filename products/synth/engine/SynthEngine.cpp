@@ -1,12 +1,15 @@
 #include "SynthEngine.h"
 
 #include "LadderFilter.h"
+#include "LaneMath.h"
+#include "Lanes.h"
 #include "Oscillator.h"
 #include "Xorshift.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -84,9 +87,77 @@ float glideStep (float current, float target, float coeff)
     return next;
 }
 
-float fractionalPart (float x) { return x - std::floor (x); }
 
-float noteToIncrement (float pitch, float invSR) { return 440.0f * std::exp2 ((pitch - 69.0f) / 12.0f) * invSR; }
+// The envelopes of a group of voices, one per lane.
+struct EnvelopeLanes
+{
+    FloatLanes level {};
+    IntLanes stage {};
+    FloatLanes attackCoeff {}, attackBase {}, decayCoeff {}, sustain {}, releaseCoeff {};
+
+    void load (const Envelope& env, int l)
+    {
+        level[l] = env.level;
+        stage[l] = env.stage;
+        attackCoeff[l] = env.attackCoeff;
+        attackBase[l] = env.attackBase;
+        decayCoeff[l] = env.decayCoeff;
+        sustain[l] = env.sustain;
+        releaseCoeff[l] = env.releaseCoeff;
+    }
+
+    void store (Envelope& env, int l) const
+    {
+        env.level = level[l];
+        env.stage = stage[l];
+    }
+
+    void step() { stepEnvelope (level, stage, attackCoeff, attackBase, decayCoeff, sustain, releaseCoeff); }
+};
+
+// What changes while a voice renders, for a group of voices side by side.
+struct VoiceLanes
+{
+    FloatLanes currentPitch {}, targetPitch {}, velocityGain {};
+    FloatLanes phase[3] {}, driftCurrent[3] {}, driftTarget[3] {};
+    int driftCounter[kLanes] {};
+    EnvelopeLanes ampEnv, filterEnv;
+    FloatLanes ladder[4] {};
+
+    void load (const Voice& voice, int l, float velocitySens)
+    {
+        currentPitch[l] = voice.currentPitch;
+        targetPitch[l] = voice.targetPitch;
+        velocityGain[l] = 1.0f - (1.0f - voice.velocity) * velocitySens;
+        for (int j = 0; j < 3; ++j)
+        {
+            phase[j][l] = voice.phase[j];
+            driftCurrent[j][l] = voice.driftCurrent[j];
+            driftTarget[j][l] = voice.driftTarget[j];
+        }
+        driftCounter[l] = voice.driftCounter;
+        ampEnv.load (voice.ampEnv, l);
+        filterEnv.load (voice.filterEnv, l);
+        for (int k = 0; k < 4; ++k)
+            ladder[k][l] = voice.ladder[k];
+    }
+
+    void store (Voice& voice, int l) const
+    {
+        voice.currentPitch = currentPitch[l];
+        for (int j = 0; j < 3; ++j)
+        {
+            voice.phase[j] = phase[j][l];
+            voice.driftCurrent[j] = driftCurrent[j][l];
+            voice.driftTarget[j] = driftTarget[j][l];
+        }
+        voice.driftCounter = driftCounter[l];
+        ampEnv.store (voice.ampEnv, l);
+        filterEnv.store (voice.filterEnv, l);
+        for (int k = 0; k < 4; ++k)
+            voice.ladder[k] = ladder[k][l];
+    }
+};
 } // namespace
 
 struct SynthEngine::SharedFrame
@@ -395,9 +466,8 @@ void SynthEngine::render (float* left, float* right, int numSamples)
         computeSharedFrame (frame, count);
 
         float sum[kFrameSamples] {};
-        for (int v = 0; v < voiceCount; ++v)
-            if (voices[static_cast<std::size_t> (v)].active)
-                renderVoice (voices[static_cast<std::size_t> (v)], frame, count, sum);
+        for (int first = 0; first < voiceCount; first += kLanes)
+            renderVoices (frame, first, voiceCount, count, sum);
 
         float* out = left + done;
         for (int i = 0; i < count; ++i)
@@ -482,66 +552,130 @@ void SynthEngine::computeSharedFrame (SharedFrame& frame, int count)
     }
 }
 
-void SynthEngine::renderVoice (Voice& voice, const SharedFrame& frame, int count, float* sum)
+void SynthEngine::renderVoices (const SharedFrame& frame, int firstVoice, int endVoice, int count, float* sum)
 {
+    // Voice firstVoice + l renders in lane l. Lanes of voices that are not sounding are computed
+    // along but never read: they add nothing to the sum and their state is not written back.
+    int lanes[kLanes];
+    int laneCount = 0;
+    for (int l = 0; l < kLanes && firstVoice + l < endVoice; ++l)
+        if (voices[static_cast<std::size_t> (firstVoice + l)].active)
+            lanes[laneCount++] = l;
+    if (laneCount == 0)
+        return;
+
+    const auto voiceInLane = [this, firstVoice] (int l) -> Voice& {
+        return voices[static_cast<std::size_t> (firstVoice + l)];
+    };
+
     const EngineSettings& s = settings;
+    VoiceLanes state;
+    for (int n = 0; n < laneCount; ++n)
+        state.load (voiceInLane (lanes[n]), lanes[n], s.velocitySens);
+
     const float invSR = frame.invSR;
-    const float velocityGain = 1.0f - (1.0f - voice.velocity) * s.velocitySens;
+    const auto noteToIncrement = [invSR] (FloatLanes pitch) {
+        return 440.0f * exp2Lanes ((pitch - 69.0f) / 12.0f) * invSR;
+    };
     float footage[3];
     for (int j = 0; j < 3; ++j)
         footage[j] = static_cast<float> ((s.range[j] - 2) * 12);
 
     for (int i = 0; i < count; ++i)
     {
-        voice.currentPitch = glideStep (voice.currentPitch, voice.targetPitch, glideCoeff);
-
-        if (++voice.driftCounter >= kDriftIntervalSamples)
+        const FloatLanes nextPitch = state.targetPitch + (state.currentPitch - state.targetPitch) * glideCoeff;
+        if (anyLane ((nextPitch == state.currentPitch) & (state.currentPitch != state.targetPitch)))
         {
-            voice.driftCounter = 0;
-            for (float& target : voice.driftTarget)
-                target = bipolarDraw (voice.seed);
+            for (int n = 0; n < laneCount; ++n)
+            {
+                const int l = lanes[n];
+                state.currentPitch[l] = glideStep (state.currentPitch[l], state.targetPitch[l], glideCoeff);
+            }
+        }
+        else
+        {
+            state.currentPitch = nextPitch;
         }
 
-        const float basePitch = s.masterTune + voice.currentPitch + frame.bendSemitones[i] + frame.pitchMod[i];
-        float oscSum = 0.0f;
-        float silentIncrement = -1.0f;
+        for (int n = 0; n < laneCount; ++n)
+        {
+            const int l = lanes[n];
+            if (++state.driftCounter[l] >= kDriftIntervalSamples)
+            {
+                state.driftCounter[l] = 0;
+                std::uint32_t& seed = voiceInLane (l).seed;
+                for (FloatLanes& target : state.driftTarget)
+                    target[l] = bipolarDraw (seed);
+            }
+        }
+
+        const FloatLanes basePitch = s.masterTune + state.currentPitch + frame.bendSemitones[i] + frame.pitchMod[i];
+        FloatLanes oscSum {};
+        bool haveSilentIncrement = false;
+        FloatLanes silentIncrement {};
         for (int j = 0; j < 3; ++j)
         {
-            voice.driftCurrent[j] += (voice.driftTarget[j] - voice.driftCurrent[j]) * kDriftFollow;
+            state.driftCurrent[j] += (state.driftTarget[j] - state.driftCurrent[j]) * kDriftFollow;
+            FloatLanes& phase = state.phase[j];
             const float level = frame.oscLevel[j][i];
             if (level < kSilentOscillatorLevel)
             {
                 // A silent oscillator keeps its phase running at the voice's pitch, so it comes
                 // back in step when it is turned up again.
-                if (silentIncrement < 0.0f)
-                    silentIncrement = noteToIncrement (basePitch, invSR);
-                voice.phase[j] = fractionalPart (voice.phase[j] + silentIncrement);
+                if (! haveSilentIncrement)
+                {
+                    silentIncrement = noteToIncrement (basePitch);
+                    haveSilentIncrement = true;
+                }
+                const FloatLanes advanced = phase + silentIncrement;
+                phase = advanced - floorNonNegative (advanced);
                 continue;
             }
-            const float pitch = basePitch + footage[j] + s.tune[j] + voice.driftCurrent[j] * frame.driftDepth;
-            const float inc = std::min (noteToIncrement (pitch, invSR), kMaxPhaseIncrement);
-            const float p = voice.phase[j];
-            oscSum += oscillatorSample (s.wave[j], p, inc) * level;
-            const float next = p + inc;
-            voice.phase[j] = next >= 1.0f ? next - 1.0f : next;
+            const FloatLanes pitch = basePitch + footage[j] + s.tune[j] + state.driftCurrent[j] * frame.driftDepth;
+            const FloatLanes inc = minimum (noteToIncrement (pitch), splat<FloatLanes> (kMaxPhaseIncrement));
+            oscSum += oscillatorSample (s.wave[j], phase, inc) * level;
+            const FloatLanes next = phase + inc;
+            phase = next >= 1.0f ? next - 1.0f : next;
         }
         oscSum += frame.noise[i];
 
-        voice.filterEnv.step();
-        voice.ampEnv.step();
+        state.filterEnv.step();
+        state.ampEnv.step();
 
-        const float log2fc = frame.log2Cutoff[i] + voice.filterEnv.level * frame.contourOctaves
-                             + (voice.currentPitch - 60.0f) * s.keyTrack / 12.0f + frame.filterMod[i];
-        const float fc = std::min (std::max (std::exp2 (log2fc), kLowestFilterHz), frame.cutoffLimit);
-        const float g = std::tan (kPi * fc * invSR);
-        const float y = ladderFilter (voice.ladder, oscSum * frame.preGain[i], g, frame.feedback[i]);
+        const FloatLanes log2fc = frame.log2Cutoff[i] + state.filterEnv.level * frame.contourOctaves
+                                  + (state.currentPitch - 60.0f) * s.keyTrack / 12.0f + frame.filterMod[i];
+        const FloatLanes fc = minimum (maximum (exp2Lanes (log2fc), splat<FloatLanes> (kLowestFilterHz)),
+                                       splat<FloatLanes> (frame.cutoffLimit));
+        const FloatLanes g = tanLanes (kPi * fc * invSR);
+        const FloatLanes y = ladderFilter (state.ladder, oscSum * frame.preGain[i], g, splat<FloatLanes> (frame.feedback[i]));
+        const FloatLanes voiceOut = y * state.ampEnv.level * state.velocityGain * frame.voiceGain;
 
-        sum[i] += y * voice.ampEnv.level * velocityGain * frame.voiceGain;
+        // Voices add up in index order, as a voice-by-voice loop would add them.
+        for (int n = 0; n < laneCount; ++n)
+            sum[i] += voiceOut[lanes[n]];
 
-        if (voice.ampEnv.stage == Envelope::idle)
+        // A voice whose loudness envelope has finished ends here and keeps its state as it is now.
+        if (anyLane (state.ampEnv.stage == int { Envelope::idle }))
         {
-            voice.silence();
-            return;
+            for (int n = 0; n < laneCount;)
+            {
+                const int l = lanes[n];
+                if (state.ampEnv.stage[l] != Envelope::idle)
+                {
+                    ++n;
+                    continue;
+                }
+                Voice& voice = voiceInLane (l);
+                state.store (voice, l);
+                voice.silence();
+                std::copy (lanes + n + 1, lanes + laneCount, lanes + n);
+                --laneCount;
+            }
+            if (laneCount == 0)
+                return;
         }
     }
+
+    for (int n = 0; n < laneCount; ++n)
+        state.store (voiceInLane (lanes[n]), lanes[n]);
 }

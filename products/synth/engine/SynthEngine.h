@@ -66,6 +66,6 @@ private:
     void snapSmoothedValues();
     void recoverFromNonFiniteState();
     void computeSharedFrame (SharedFrame& frame, int count);
-    void renderVoice (Voice& voice, const SharedFrame& frame, int count, float* sum);
+    void renderVoices (const SharedFrame& frame, int firstVoice, int endVoice, int count, float* sum);
     void silenceAllVoices();
 };
