@@ -1,0 +1,229 @@
+// The Drive under conditions a host or a session file can create: bad input samples, bad
+// parameter values, bad saved state, odd preparation, and the allocation-free audio path.
+#include "DriveRig.h"
+
+#include "AllocationCounter.h"
+#include "FakePlayHead.h"
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using drivetest::Channels;
+using drivetest::DriveRig;
+using drivetest::kLatency;
+
+namespace
+{
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+Channels steadyNoise (std::size_t length)
+{
+    return { tindertest::noise (length, 7, 0.3f), tindertest::noise (length, 8, 0.3f) };
+}
+
+// After whatever was done to it, the Drive must give a finite, audible output from normal input.
+void expectHealthy (DriveRig& rig, const std::string& what)
+{
+    const auto output = rig.render (steadyNoise (9600), 480);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_TRUE (tindertest::allFinite (output[ch])) << what << ", channel " << ch;
+        EXPECT_GT (tindertest::rms (std::span (output[ch]).last (4800)), 0.01) << what << ", channel " << ch;
+    }
+    EXPECT_TRUE (std::isfinite (rig.drive.lightLevel.load())) << what;
+}
+} // namespace
+
+TEST (DriveRobustness, RecoversFromNonFiniteAndHugeInput)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Channels&)> poison;
+    };
+    const Case cases[] = {
+        { "one NaN", [] (Channels& c) { c[0][100] = kNaN; } },
+        { "infinities", [] (Channels& c) { c[0][5] = kInf; c[1][300] = -kInf; } },
+        { "all NaN", [] (Channels& c) { for (auto& ch : c) std::fill (ch.begin(), ch.end(), kNaN); } },
+        { "beyond float range after the drive", [] (Channels& c) { std::fill (c[0].begin(), c[0].end(), 3.0e38f); } },
+        { "largest float, alternating", [] (Channels& c) {
+              for (std::size_t i = 0; i < c[1].size(); ++i)
+                  c[1][i] = (i % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::max(); } },
+    };
+    for (const auto& c : cases)
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            DriveRig rig;
+            rig.set ("mode", static_cast<float> (mode));
+            rig.set ("drive", 60.0f);
+            rig.set ("lowkeep", 100.0f);
+            auto poisoned = steadyNoise (2048);
+            c.poison (poisoned);
+            rig.render (poisoned, 512);
+            expectHealthy (rig, std::string (c.what) + ", mode " + std::to_string (mode));
+        }
+}
+
+TEST (DriveRobustness, ALoneNaNCostsOneSampleNotTheBlock)
+{
+    DriveRig rig;
+    rig.set ("mix", 0.0f);
+    auto input = steadyNoise (1024);
+    input[0][200] = kNaN;
+    const auto output = rig.render (input, 1024);
+    for (std::size_t i = 0; i < 1024; ++i)
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            const bool lost = ch == 0 && i == 200 + kLatency;
+            const float expected = lost || i < kLatency ? 0.0f : input[ch][i - kLatency];
+            ASSERT_EQ (output[ch][i], expected) << "channel " << ch << ", sample " << i;
+        }
+}
+
+TEST (DriveRobustness, NonFiniteParameterValuesAreHarmless)
+{
+    // Hosts can send anything through setValue, and the parameter's own clamp lets NaN through.
+    for (const char* id : { "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate" })
+        for (float bad : { kNaN, kInf, -kInf })
+        {
+            DriveRig rig;
+            rig.set ("mode", 3.0f);
+            rig.drive.parameters.getParameter (id)->setValue (bad);
+            // The bad value counts as an end of its range: the pedal keeps sounding meanwhile.
+            const auto output = rig.render (steadyNoise (4800), 480);
+            EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1])) << id << " = " << bad;
+            EXPECT_GT (tindertest::rms (std::span (output[0]).last (2400)), 1.0e-3) << id << " = " << bad;
+            rig.drive.parameters.getParameter (id)->setValue (0.5f);
+            expectHealthy (rig, id);
+        }
+}
+
+TEST (DriveRobustness, RandomBytesIntoSetStateInformation)
+{
+    DriveRig rig;
+    juce::MemoryBlock saved;
+    rig.drive.getStateInformation (saved);
+
+    juce::Random random (1234);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        juce::MemoryBlock blob (static_cast<std::size_t> (random.nextInt (400)));
+        random.fillBitsRandomly (blob.getData(), blob.getSize());
+        // Half the blobs get the binary XML header so the parser sees the garbage too.
+        if (trial % 2 == 0 && blob.getSize() >= 8)
+        {
+            const juce::uint32 header[2] = { 0x21324356u, static_cast<juce::uint32> (blob.getSize() - 8) };
+            std::memcpy (blob.getData(), header, sizeof (header));
+        }
+        // Corrupted copies of a real state: the tag survives, the rest may not.
+        if (trial % 3 == 0)
+        {
+            blob = saved;
+            for (int k = 0; k < 8; ++k)
+                static_cast<char*> (blob.getData())[8 + random.nextInt (static_cast<int> (saved.getSize()) - 9)]
+                    = static_cast<char> (random.nextInt (256));
+        }
+        rig.drive.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    }
+    EXPECT_GE (rig.drive.getCurrentProgram(), 0);
+    expectHealthy (rig, "after random state");
+}
+
+TEST (DriveRobustness, StateWithNonFiniteValuesIsHarmless)
+{
+    DriveRig rig;
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (
+        *juce::parseXML (R"(<PEDAL program="3">
+            <PARAM id="mode" value="nan"/><PARAM id="drive" value="inf"/><PARAM id="tone" value="-inf"/>
+            <PARAM id="mix" value="nan"/><PARAM id="bits" value="1e39"/><PARAM id="crushrate" value="nan"/>
+            <PARAM id="level" value="nan"/><PARAM id="gate" value="nan"/><PARAM id="lowkeep" value="nan"/>
+            <PARAM id="bias" value="nan"/></PEDAL>)"),
+        blob);
+    rig.drive.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_EQ (rig.drive.getCurrentProgram(), 3);
+    const auto output = rig.render (steadyNoise (4800), 480);
+    EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1]));
+}
+
+TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)
+{
+    struct Case
+    {
+        double sampleRate;
+        int blockSize;
+    };
+    const Case cases[] = { { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 256 },
+                           { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 } };
+    for (const auto& c : cases)
+    {
+        DriveRig rig;
+        rig.drive.prepareToPlay (c.sampleRate, c.blockSize);
+        EXPECT_EQ (rig.drive.getLatencySamples(), kLatency) << c.sampleRate << ", " << c.blockSize;
+        expectHealthy (rig, std::to_string (c.sampleRate) + ", " + std::to_string (c.blockSize));
+    }
+}
+
+TEST (DriveRobustness, ProcessesBeforeAnyPreparation)
+{
+    DriveProcessor drive;
+    juce::AudioBuffer<float> buffer (2, 2048);
+    const auto input = tindertest::noise (2048, 3, 0.3f);
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.copyFrom (ch, 0, input.data(), 2048);
+    juce::MidiBuffer midi;
+    drive.processBlock (buffer, midi);
+    EXPECT_TRUE (tindertest::allFinite (std::span (buffer.getReadPointer (0), 2048)));
+    EXPECT_GT (tindertest::rms (std::span (buffer.getReadPointer (0) + 1024, 1024)), 0.01);
+}
+
+TEST (DriveRobustness, ProcessBlockAllocatesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        bool mono;
+        int prepared;
+        int block;
+        bool hostBypass;
+    };
+    const Case cases[] = {
+        { "stereo", false, 512, 512, false },
+        { "mono", true, 512, 512, false },
+        { "host block larger than prepared", false, 512, 4096, false },
+        { "short block", false, 512, 17, false },
+        { "host bypass", false, 512, 512, true },
+    };
+    for (const auto& c : cases)
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            DriveRig rig (c.prepared, drivetest::kRate, c.mono);
+            auto head = tindertest::FakePlayHead::playing (120.0, 2.0);
+            rig.drive.setPlayHead (&head);
+            rig.set ("mode", static_cast<float> (mode));
+            rig.set ("lowkeep", 100.0f);
+            rig.set ("gate", 0.5f);
+            const int channels = c.mono ? 1 : 2;
+            juce::AudioBuffer<float> buffer (channels, c.block);
+            const auto input = tindertest::noise (static_cast<std::size_t> (c.block), 9, 0.4f);
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, input.data(), c.block);
+            juce::MidiBuffer midi;
+
+            tindertest::AllocationCounter counter;
+            for (int k = 0; k < 3; ++k)
+            {
+                if (c.hostBypass)
+                    rig.drive.processBlockBypassed (buffer, midi);
+                else
+                    rig.drive.processBlock (buffer, midi);
+            }
+            counter.stop();
+            EXPECT_EQ (counter.count(), 0u) << c.what << ", mode " << mode;
+            rig.drive.setPlayHead (nullptr);
+        }
+}
