@@ -33,6 +33,91 @@ constexpr float kVuOffsetDb = 18.0f;
 constexpr float kMeterRestVu = -40.0f;
 
 const char* const kCategories[] = { "Init", "Bass", "Lead", "Pluck & Keys", "Pad & Brass", "FX" };
+
+// Keeps a component of the face as an image at device resolution, aligned to device pixels, and
+// paints into it again only the device pixels that its repaints dirtied. The panel keeps the whole
+// face this way, so a full paint of the window is one copy at any size; each control keeps its
+// own, so repainting a region of the face does not redraw the knobs in it (a knob costs two
+// blurred drop shadows and 36 knurl ridges). The image starts at the device pixel that holds the
+// component's origin, so drawing it back is a plain copy rather than a resampling that would
+// soften the small print, and a dirtied region is repainted in whole device pixels, so it comes
+// out exactly as a paint of the whole face would. It relies on the panel being scaled from the
+// editor's origin, which the editor guarantees.
+class DeviceImageCache final : public juce::CachedComponentImage
+{
+public:
+    DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
+        : owner (component), panel (panelComponent)
+    {
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (! (scale > 0.0f && std::isfinite (scale)))
+        {
+            owner.paintEntireComponent (g, false);
+            return;
+        }
+
+        const auto origin = &owner == &panel ? juce::Point<float>() : owner.getPosition().toFloat() * scale;
+        const juce::Point<float> offset (origin.x - std::floor (origin.x), origin.y - std::floor (origin.y));
+        const int width = juce::jmax (1, (int) std::ceil (offset.x + (float) owner.getWidth() * scale - 0.01f));
+        const int height = juce::jmax (1, (int) std::ceil (offset.y + (float) owner.getHeight() * scale - 0.01f));
+
+        if (image.isNull() || image.getWidth() != width || image.getHeight() != height || scale != imageScale
+            || offset != imageOffset)
+        {
+            image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, width, height, true);
+            imageScale = scale;
+            imageOffset = offset;
+            dirty = image.getBounds();
+        }
+
+        if (! dirty.isEmpty())
+        {
+            if (! owner.isOpaque())
+                for (const auto& area : dirty)
+                    image.clear (area);
+
+            juce::Graphics imageGraphics (image);
+            imageGraphics.reduceClipRegion (dirty); // in device pixels: before the transform
+            imageGraphics.addTransform (juce::AffineTransform::scale (scale).translated (offset));
+            owner.paintEntireComponent (imageGraphics, true);
+            dirty.clear();
+        }
+
+        g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
+                                           .scaled (1.0f / imageScale));
+    }
+
+    bool invalidateAll() override
+    {
+        dirty = image.getBounds();
+        return true;
+    }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        const auto device = (area.toFloat() * imageScale + imageOffset).getSmallestIntegerContainer();
+        dirty.add (device.getIntersection (image.getBounds()));
+        return true;
+    }
+
+    void releaseResources() override
+    {
+        image = {};
+        dirty.clear();
+    }
+
+private:
+    juce::Component& owner;
+    const juce::Component& panel;
+    juce::Image image;
+    float imageScale = 0.0f;
+    juce::Point<float> imageOffset;
+    juce::RectangleList<int> dirty; // device pixels of the image still to paint
+};
 } // namespace
 
 int TindervaleEditor::sectionOfColumn (int column) noexcept
@@ -64,6 +149,8 @@ TindervaleEditor::TindervaleEditor (TindervaleProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit), panel (*this)
 {
     setLookAndFeel (&lookAndFeel);
+    panel.setOpaque (true); // the background covers it edge to edge
+    panel.setCachedComponentImage (new DeviceImageCache (panel, panel));
     addAndMakeVisible (panel);
 
     using Style = tinderui::Knob::Style;
@@ -185,6 +272,7 @@ tinderui::Knob* TindervaleEditor::addKnob (const juce::String& parameterID, cons
                                            juce::StringArray labels)
 {
     auto* knob = knobs.add (new tinderui::Knob (processor.parameters, parameterID, caption, style, std::move (labels)));
+    knob->setCachedComponentImage (new DeviceImageCache (*knob, panel));
     panel.addAndMakeVisible (knob);
     return knob;
 }
@@ -193,6 +281,7 @@ tinderui::ToggleSwitch* TindervaleEditor::addSwitch (const juce::String& paramet
                                                      const juce::String& onLabel, const juce::String& offLabel)
 {
     auto* toggle = switches.add (new tinderui::ToggleSwitch (processor.parameters, parameterID, caption, onLabel, offLabel));
+    toggle->setCachedComponentImage (new DeviceImageCache (*toggle, panel));
     panel.addAndMakeVisible (toggle);
     return toggle;
 }

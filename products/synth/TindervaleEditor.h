@@ -34,15 +34,26 @@ public:
         void paintOverChildren (juce::Graphics& g) override;
 
     private:
+        // An image of one layer at the device resolution of one scale, drawn back as a plain blit.
+        struct ScaledLayer
+        {
+            juce::Image image;
+            float scale = 0.0f;
+        };
+
         void paintStaticFace (juce::Graphics& g) const;
+        void paintSpeckle (juce::Graphics& g) const;
+        void drawLayer (juce::Graphics& g, ScaledLayer& layer, float scale, juce::Image::PixelFormat format,
+                        void (Panel::*paintLayer) (juce::Graphics&) const);
 
         TindervaleEditor& owner;
 
-        // The face without the lamp, rendered once per device scale: the textures, cheek grain and
-        // plate brushing cost far more than blitting it back. The layout is fixed after
-        // construction, so only the scale can make it stale.
-        juce::Image faceCache;
-        float faceCacheScale = 0.0f;
+        // The face without the lamp, and the speckle overlay, each rendered once per device scale:
+        // the textures, cheek grain and plate brushing, and resampling the speckle over the whole
+        // window, cost far more than blitting them back. The layout is fixed after construction,
+        // so only the scale can make them stale.
+        ScaledLayer face;
+        ScaledLayer speckle;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
     };

@@ -99,30 +99,33 @@ TindervaleEditor::Panel::Panel (TindervaleEditor& ownerEditor) : owner (ownerEdi
 {
 }
 
+void TindervaleEditor::Panel::drawLayer (juce::Graphics& g, ScaledLayer& layer, float scale, juce::Image::PixelFormat format,
+                                         void (Panel::*paintLayer) (juce::Graphics&) const)
+{
+    if (! (scale > 0.0f && std::isfinite (scale)))
+    {
+        (this->*paintLayer) (g);
+        return;
+    }
+
+    if (layer.image.isNull() || scale != layer.scale)
+    {
+        const int width = juce::jmax (1, (int) std::ceil ((float) getWidth() * scale - 0.01f));
+        const int height = juce::jmax (1, (int) std::ceil ((float) getHeight() * scale - 0.01f));
+        layer.image = juce::Image (format, width, height, true);
+        juce::Graphics layerGraphics (layer.image);
+        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+        (this->*paintLayer) (layerGraphics);
+        layer.scale = scale;
+    }
+
+    // At the scale it was rendered for, this is a plain copy of device pixels.
+    g.drawImageTransformed (layer.image, juce::AffineTransform::scale (1.0f / layer.scale));
+}
+
 void TindervaleEditor::Panel::paint (juce::Graphics& g)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-    if (scale > 0.0f && std::isfinite (scale))
-    {
-        if (faceCache.isNull() || std::abs (scale - faceCacheScale) > 1.0e-4f)
-        {
-            const int width = juce::jmax (1, (int) std::ceil ((float) getWidth() * scale - 0.01f));
-            const int height = juce::jmax (1, (int) std::ceil ((float) getHeight() * scale - 0.01f));
-            faceCache = juce::Image (juce::Image::ARGB, width, height, true);
-            juce::Graphics cacheGraphics (faceCache);
-            cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
-            paintStaticFace (cacheGraphics);
-            faceCacheScale = scale;
-        }
-
-        // At the scale it was rendered for, this is a plain blit of the device pixels.
-        g.drawImageTransformed (faceCache, juce::AffineTransform::scale (1.0f / faceCacheScale));
-    }
-    else
-    {
-        paintStaticFace (g);
-    }
+    drawLayer (g, face, g.getInternalContext().getPhysicalPixelScaleFactor(), juce::Image::RGB, &Panel::paintStaticFace);
 
     // The lamp changes with every tick of the editor's timer, so it stays out of the cache. No
     // other element of the face reaches into its glow except its caption, drawn over it.
@@ -211,6 +214,11 @@ void TindervaleEditor::Panel::paintOverChildren (juce::Graphics& g)
 {
     // The speckle lies over the controls too, as if they were printed on the same worn metal.
     g.setOpacity (kSpeckleOpacity);
-    g.drawImageAt (tinderui::getTexture (tinderui::speckleTexture, getWidth(), getHeight()), 0, 0);
+    drawLayer (g, speckle, g.getInternalContext().getPhysicalPixelScaleFactor(), juce::Image::ARGB, &Panel::paintSpeckle);
     g.setOpacity (1.0f);
+}
+
+void TindervaleEditor::Panel::paintSpeckle (juce::Graphics& g) const
+{
+    g.drawImageAt (tinderui::getTexture (tinderui::speckleTexture, getWidth(), getHeight()), 0, 0);
 }

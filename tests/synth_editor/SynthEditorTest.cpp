@@ -550,29 +550,35 @@ TEST_F (SynthEditorTest, PaintsAreDeterministic)
     EXPECT_EQ (countDifferences (first, paintWhole (other)), 0) << "a fresh panel paints the same face";
 }
 
-TEST_F (SynthEditorTest, PartialRepaintMatchesTheFullFace)
+TEST_F (SynthEditorTest, RepaintingWhatChangedMatchesAFreshPaint)
 {
-    // What a tick repaints (the lamp region and the meter) must come out as a full paint does. The
-    // scaled speckle overlay is resampled along each span of the clip, which may move a channel by
-    // one step; anything stale or missing would differ by far more.
-    processor.activeVoices.store (1);
-    processor.outputLevel.store (0.3f);
-    ticks (5);
-    const auto full = paintWhole (*editor);
-
-    auto partial = full.createCopy();
+    // The editor keeps the face as images and repaints only what changed. After the lamp, the
+    // meter, a knob and a switch have moved, with paints in between, the face must come out as a
+    // new editor's first paint of the same state.
+    const auto setUp = [] (TindervaleProcessor& p)
     {
-        juce::Graphics g (partial);
-        const auto lamp = editor->getLocalArea (&panel(), juce::Rectangle<int> (1094, 308, 180, 204));
-        const auto meterArea = editor->getLocalArea (&meter(), meter().getLocalBounds());
-        juce::RectangleList<int> region;
-        region.add (lamp);
-        region.add (meterArea);
-        g.reduceClipRegion (region);
-        g.fillAll (juce::Colours::magenta);
-        editor->paintEntireComponent (g, true);
+        p.activeVoices.store (1);
+        p.outputLevel.store (0.3f);
+        p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.8f);
+        p.parameters.getParameter ("legato")->setValueNotifyingHost (0.0f);
+    };
+
+    paintWhole (*editor);
+    setUp (processor);
+    for (int i = 0; i < 5; ++i)
+    {
+        ticks (1);
+        paintWhole (*editor);
     }
-    EXPECT_EQ (countDifferences (full, partial, 1), 0);
+    const auto repainted = paintWhole (*editor);
+
+    TindervaleProcessor otherProcessor;
+    setUp (otherProcessor);
+    TindervaleEditor other (otherProcessor);
+    for (int i = 0; i < 5; ++i)
+        other.timerCallback();
+
+    EXPECT_EQ (countDifferences (repainted, paintWhole (other)), 0);
 }
 
 TEST_F (SynthEditorTest, LfoWaveShowsTheSquareIconForItsSquareChoice)

@@ -1,0 +1,117 @@
+// Painting the synthesizer's editor in software, as the window does on one core: a full paint at
+// three window sizes, the first paint after the window took a new size, and what one timer tick
+// repaints (the lamp region and the meter).
+#include "TindervaleEditor.h"
+#include "TindervaleProcessor.h"
+
+#include "kit/VUMeter.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace
+{
+void ensureJuce()
+{
+    // Components need the message manager; the benchmark thread is the message thread.
+    static juce::ScopedJuceInitialiser_GUI juce;
+}
+
+struct Rig
+{
+    explicit Rig (float scale)
+    {
+        ensureJuce();
+        processor = std::make_unique<TindervaleProcessor>();
+        editor = std::make_unique<TindervaleEditor> (*processor);
+        editor->stopTimer(); // the benchmark drives the ticks itself
+        editor->setSize (juce::roundToInt (1260.0f * scale), juce::roundToInt (630.0f * scale));
+        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    }
+
+    void paint (const juce::RectangleList<int>* region = nullptr)
+    {
+        juce::Graphics g (image);
+        if (region != nullptr)
+            g.reduceClipRegion (*region);
+        editor->paintEntireComponent (g, true);
+    }
+
+    std::unique_ptr<TindervaleProcessor> processor;
+    std::unique_ptr<TindervaleEditor> editor;
+    juce::Image image;
+};
+
+float scaleOf (const benchmark::State& state)
+{
+    return (float) state.range (0) / 100.0f;
+}
+
+void BM_FullPaint (benchmark::State& state)
+{
+    Rig rig (scaleOf (state));
+    rig.paint(); // the face of this size is rendered once, as on the window's first paint
+
+    for (auto _ : state)
+    {
+        rig.paint();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_FullPaint)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
+
+// The first paint at a size the panel has not drawn before.
+void BM_FirstPaintAfterResize (benchmark::State& state)
+{
+    Rig rig (scaleOf (state));
+    const int width = rig.editor->getWidth();
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // A size one pixel different each time, so every paint meets a scale it has not cached.
+        ++step;
+        rig.editor->setSize (width + 2 * (step % 2), (width + 2 * (step % 2)) / 2);
+        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        state.ResumeTiming();
+
+        rig.paint();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
+
+// One timer tick with the lamp and the meter both moving, then the repaint of what it dirtied.
+void BM_TimerTickRepaint (benchmark::State& state)
+{
+    Rig rig (scaleOf (state));
+    rig.paint();
+
+    auto& editor = *rig.editor;
+    juce::Component* panel = editor.getChildComponent (0);
+    tinderui::VUMeter* meter = nullptr;
+    for (auto* child : panel->getChildren())
+        if (auto* m = dynamic_cast<tinderui::VUMeter*> (child))
+            meter = m;
+
+    juce::RectangleList<int> region;
+    region.add (editor.getLocalArea (panel, juce::Rectangle<int> (1094, 308, 180, 204)));
+    region.add (editor.getLocalArea (meter, meter->getLocalBounds()));
+
+    int tick = 0;
+    for (auto _ : state)
+    {
+        // Alternating voices and levels keep the lamp and the needle moving on every tick.
+        ++tick;
+        rig.processor->activeVoices.store (tick % 2);
+        rig.processor->outputLevel.store ((tick % 2) != 0 ? 0.5f : 0.01f);
+        editor.timerCallback();
+        rig.paint (&region);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_TimerTickRepaint)->Arg (90)->Arg (200)->Unit (benchmark::kMillisecond);
+} // namespace
