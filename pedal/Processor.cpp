@@ -2,6 +2,7 @@
 
 #include "BusLayout.h"
 #include "Bypass.h"
+#include "Editor.h"
 #include "Programs.h"
 
 namespace pedal
@@ -89,7 +90,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 int Processor::getNumPrograms()

@@ -1,0 +1,132 @@
+// What the pedal editor costs to paint: the face rendered from scratch (what a new window or a new
+// scale pays once), the whole editor from the cached face (any later full repaint) and the LED
+// alone (about 30 times a second while the pedal plays).
+#include "DriveProcessor.h"
+#include "pedal/Editor.h"
+#include "pedal/Face.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace
+{
+struct DriveEditor
+{
+    explicit DriveEditor (float scale)
+    {
+        processor = std::make_unique<DriveProcessor>();
+        editor = std::make_unique<pedal::Editor> (*processor);
+        editor->setSize (juce::roundToInt (830.0f * scale), juce::roundToInt (500.0f * scale));
+        processor->lightLevel = 0.6f;
+        editor->timerCallback();
+        for (auto* child : editor->getChildren())
+            if (auto* found = dynamic_cast<pedal::Editor::Panel*> (child))
+                panel = found;
+        for (auto* child : panel->getChildren())
+            if (auto* light = dynamic_cast<pedal::Editor::Light*> (child); light != nullptr && ! light->pilotLamp)
+                led = light;
+    }
+
+    ~DriveEditor()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    std::unique_ptr<DriveProcessor> processor;
+    std::unique_ptr<pedal::Editor> editor;
+    pedal::Editor::Panel* panel = nullptr;
+    pedal::Editor::Light* led = nullptr;
+};
+
+float scaleOf (const benchmark::State& state)
+{
+    return static_cast<float> (state.range (0));
+}
+
+void BM_FaceFromScratch (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    DriveEditor drive (scale);
+    const auto style = drive.panel->faceStyle();
+    juce::Image image (juce::Image::RGB, juce::roundToInt (830.0f * scale), juce::roundToInt (500.0f * scale), false);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        pedal::drawFace (g, 830, 500, style);
+    }
+}
+
+void BM_FirstEditorPaint (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto drive = std::make_unique<DriveEditor> (scale);
+        juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
+        state.ResumeTiming();
+        {
+            juce::Graphics g (image);
+            drive->editor->paintEntireComponent (g, true);
+        }
+        state.PauseTiming();
+        drive.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_FullEditorPaint (benchmark::State& state)
+{
+    DriveEditor drive (scaleOf (state));
+    juce::Image image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
+    {
+        juce::Graphics warm (image);
+        drive.editor->paintEntireComponent (warm, true);
+    }
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        drive.editor->paintEntireComponent (g, true);
+    }
+}
+
+void BM_LedRepaint (benchmark::State& state)
+{
+    DriveEditor drive (scaleOf (state));
+    juce::Image image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
+    {
+        juce::Graphics warm (image);
+        drive.editor->paintEntireComponent (warm, true);
+    }
+    // What the window repaints when the LED asks to: its area, through every layer above it.
+    const auto area = drive.editor->getLocalArea (drive.led, drive.led->getLocalBounds());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        drive.editor->paintEntireComponent (g, true);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_FaceFromScratch)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LedRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+// JUCE's GUI singletons must exist around the run and be gone before the program ends.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    juce::DeletedAtShutdown::deleteAll();
+    return 0;
+}

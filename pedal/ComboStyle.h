@@ -1,0 +1,13 @@
+#pragma once
+// The dark combo boxes of the pedals and Echo (preset selector and mode selectors).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace pedal
+{
+void styleComboBox (juce::ComboBox& box);
+
+// Adds items with ids firstId, firstId + 1, ... in order. An empty text keeps its id but gets no
+// item: the combo box refuses empty items, so the ids of the others must not shift.
+void addComboItems (juce::ComboBox& box, const juce::StringArray& texts, int firstId);
+} // namespace pedal

@@ -1,0 +1,225 @@
+#include "Editor.h"
+
+#include "Bypass.h"
+#include "ComboStyle.h"
+#include "Footswitch.h"
+#include "Light.h"
+#include "kit/Palette.h"
+
+#include <cmath>
+
+namespace pedal
+{
+namespace
+{
+constexpr float kMainKnobScale = 1.35f;
+constexpr float kMainKnobCentreY = 168.0f;
+constexpr int kRightColumnWidth = 220;
+constexpr int kComboRowY = 290;
+constexpr int kToggleRowBelowComboY = 328;
+
+// The previous or next program from current, wrapping in [0, count). A current program restored
+// from saved state may lie anywhere, so the sum is formed in 64 bits; the remainder keeps the sign
+// of the dividend, and the processor ignores what is out of range.
+int steppedProgram (int current, int count, int delta)
+{
+    const auto n = static_cast<juce::int64> (count);
+    return static_cast<int> ((static_cast<juce::int64> (current) + n + delta) % n);
+}
+} // namespace
+
+Editor::Editor (Processor& owner)
+    : AudioProcessorEditor (owner),
+      processor (owner),
+      info (owner.getInfo())
+{
+    designWidth = pedal::designWidth (info);
+    rightColumnX = designWidth - kRightColumnWidth;
+    const int W = designWidth;
+    const int H = designHeight;
+    const int R = rightColumnX;
+    auto& parameters = processor.parameters;
+
+    setLookAndFeel (&lookAndFeel);
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff141312));
+    lookAndFeel.setColour (juce::PopupMenu::textColourId, tinderui::Palette::cream);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, tinderui::Palette::amber);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::black);
+
+    addAndMakeVisible (panel);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* knob = createKnob (info.mainKnobs[static_cast<std::size_t> (i)]);
+        const int c = juce::roundToInt ((static_cast<float> (i) + 0.5f) * static_cast<float> (W - 60) * 0.25f + 30.0f);
+        knob->setBounds (c - 45, 113, 90, 110);
+        knob->setTransform (juce::AffineTransform::scale (kMainKnobScale, kMainKnobScale, static_cast<float> (c),
+                                                          kMainKnobCentreY));
+    }
+
+    for (std::size_t j = 0; j < info.extraKnobs.size(); ++j)
+    {
+        const auto& record = info.extraKnobs[j];
+        auto* knob = createKnob (record);
+        // A choice knob prints a label at every step and needs the room.
+        const int w = record.style == tinderui::Knob::choices ? 104 : 80;
+        knob->setBounds (95 + 90 * static_cast<int> (j) - w / 2, 268, w, 104);
+    }
+
+    int toggleRowY = kComboRowY;
+    if (info.comboParameterId != nullptr)
+    {
+        styleComboBox (comboBox);
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (info.comboParameterId)))
+            addComboItems (comboBox, choice->choices, 1);
+        if (parameters.getParameter (info.comboParameterId) != nullptr)
+            comboAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+                parameters, info.comboParameterId, comboBox);
+        if (info.comboTooltip != nullptr)
+            comboBox.setTooltip (info.comboTooltip);
+        panel.addAndMakeVisible (comboBox);
+        comboBox.setBounds (R, kComboRowY, 170, 26);
+        toggleRowY = kToggleRowBelowComboY;
+    }
+
+    const int numToggles = static_cast<int> (info.toggles.size());
+    const int toggleWidth = numToggles == 1 ? 170 : 82;
+    const int toggleStep = toggleWidth + 6;
+    for (int j = 0; j < numToggles; ++j)
+    {
+        const auto& toggle = info.toggles[static_cast<std::size_t> (j)];
+        auto* button = toggleButtons.add (new juce::TextButton (toggle.text));
+        button->setClickingTogglesState (true);
+        if (parameters.getParameter (toggle.parameterId) != nullptr)
+            toggleAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (
+                parameters, toggle.parameterId, *button));
+        panel.addAndMakeVisible (button);
+        button->setBounds (R + j * toggleStep, toggleRowY, toggleWidth, 30);
+    }
+
+    if (hasRightColumn (info))
+    {
+        panel.addAndMakeVisible (levelLight);
+        levelLight.setBounds (R + 152, 262, 20, 20);
+    }
+
+    styleComboBox (presetBox);
+    for (int index = 0; index < processor.getNumPrograms(); ++index)
+    {
+        // The combo box refuses empty texts; such a preset stays a program without an entry.
+        const auto name = processor.getProgramName (index);
+        if (name.isNotEmpty())
+            presetBox.addItem (name, index + 1);
+    }
+    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    presetBox.onChange = [this]
+    {
+        const int id = presetBox.getSelectedId();
+        if (id > 0)
+            processor.setCurrentProgram (id - 1);
+    };
+    prevButton.onClick = [this] { stepProgram (-1); };
+    nextButton.onClick = [this] { stepProgram (1); };
+    panel.addAndMakeVisible (presetBox);
+    panel.addAndMakeVisible (prevButton);
+    panel.addAndMakeVisible (nextButton);
+    nextButton.setBounds (W - 74, 46, 28, 28);
+    presetBox.setBounds (W - 228, 47, 150, 26);
+    prevButton.setBounds (W - 260, 46, 28, 28);
+
+    if (parameters.getParameter (kBypassParameterId) != nullptr)
+        bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            parameters, kBypassParameterId, footswitch);
+    bypassValue = parameters.getRawParameterValue (kBypassParameterId);
+    footswitch.setTooltip ("Bypass");
+    panel.addAndMakeVisible (footswitch);
+    footswitch.setBounds (W / 2 - 34, 394, 68, 68);
+
+    panel.addAndMakeVisible (bypassLight);
+    bypassLight.setBounds (W / 2 - 170, 378, 100, 100);
+
+    setResizable (true, true);
+    setResizeLimits (W / 2, H / 2, 2 * W, 2 * H);
+    if (auto* sizeRule = getConstrainer())
+        sizeRule->setFixedAspectRatio (static_cast<double> (W) / static_cast<double> (H));
+    setSize (W, H);
+
+    timerCallback();
+    startTimer (kTimerIntervalMs);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+    // The footswitch is declared after its attachment, so the attachment must go by hand first.
+    bypassAttachment.reset();
+}
+
+tinderui::Knob* Editor::createKnob (const KnobInfo& record)
+{
+    auto* knob = knobs.add (new tinderui::Knob (processor.parameters, record.parameterId, record.label, record.style,
+                                                record.choiceLabels));
+    knobIds.add (record.parameterId);
+    if (record.help != nullptr)
+        knob->slider.setTooltip (record.help);
+    panel.addAndMakeVisible (knob);
+    return knob;
+}
+
+tinderui::Knob* Editor::findKnob (const juce::String& parameterId) const
+{
+    const int index = knobIds.indexOf (parameterId);
+    return index >= 0 ? knobs[index] : nullptr;
+}
+
+void Editor::stepProgram (int delta)
+{
+    const int count = processor.getNumPrograms();
+    if (count <= 0)
+        return; // nothing to step through
+    processor.setCurrentProgram (steppedProgram (processor.getCurrentProgram(), count, delta));
+}
+
+void Editor::resized()
+{
+    const auto W = static_cast<float> (designWidth);
+    const auto H = static_cast<float> (designHeight);
+    panel.setBounds (0, 0, designWidth, designHeight);
+    const float scale = juce::jmin (static_cast<float> (getHeight()) / H, static_cast<float> (getWidth()) / W);
+    // An empty window keeps the last usable transform: a zero scale cannot be inverted, and the
+    // component maths divides by it.
+    if (scale > 0.0f && std::isfinite (scale))
+        panel.setTransform (juce::AffineTransform::scale (scale));
+}
+
+void Editor::updateLight (Light& light, float newLevel)
+{
+    if (std::abs (newLevel - light.level) > kLightRepaintThreshold)
+    {
+        light.level = newLevel;
+        light.repaint();
+    }
+}
+
+void Editor::timerCallback()
+{
+    const int current = processor.getCurrentProgram();
+    const int wantedId = current < std::numeric_limits<int>::max() ? current + 1 : 0;
+    if (presetBox.getSelectedId() != wantedId)
+        presetBox.setSelectedId (wantedId, juce::dontSendNotification);
+
+    for (const auto& condition : info.conditions)
+        if (auto* knob = findKnob (condition.knobId))
+            knob->setAlpha (conditionAlpha (condition, processor.parameters));
+
+    const bool engaged = bypassValue == nullptr || bypassValue->load() < 0.5f;
+    updateLight (bypassLight, engaged ? 1.0f : 0.0f);
+
+    const float published = processor.lightLevel.load();
+    // A broken engine's NaN must not stick in the light.
+    const float level = std::isfinite (published) ? juce::jlimit (0.0f, 1.0f, published)
+                                                  : (published > 0.0f ? 1.0f : 0.0f);
+    updateLight (levelLight, engaged ? level : 0.0f);
+}
+} // namespace pedal

@@ -1,0 +1,112 @@
+#pragma once
+// The one editor of every pedal. It knows no product: it reads the processor's PedalInfo and
+// builds the knobs, the optional combo box, the toggles, the preset row, the footswitch and the
+// two lights from it, on a panel of a fixed design size that one transform scales to the window.
+
+#include "Face.h"
+#include "PedalInfo.h"
+#include "Processor.h"
+#include "kit/Knob.h"
+#include "kit/LookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+namespace pedal
+{
+// A light takes a new level only when it moves by more than this, so an idle editor repaints
+// nothing and a flickering meter does not repaint on every tick.
+inline constexpr float kLightRepaintThreshold = 0.01f;
+inline constexpr int kTimerIntervalMs = 33;
+
+class Editor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    // The painted face and the parent of every control.
+    class Panel : public juce::Component
+    {
+    public:
+        explicit Panel (Editor& owner);
+        void paint (juce::Graphics& g) override;
+
+        // What the face shows, from the owner's description and design size.
+        FaceStyle faceStyle() const;
+
+    private:
+        Editor& owner;
+        FaceCache cache;
+    };
+
+    // The bypass switch; its toggle state is bound to "bypass" (on = bypassed).
+    class Footswitch : public juce::Button
+    {
+    public:
+        Footswitch();
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    // The pilot lamp or the small LED; level is written by the editor's timer.
+    class Light : public juce::Component
+    {
+    public:
+        explicit Light (bool isPilotLamp);
+        void paint (juce::Graphics& g) override;
+
+        const bool pilotLamp;
+        float level = 0.0f;
+    };
+
+    explicit Editor (Processor& processor);
+    ~Editor() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    // Brings the preset box, the knob dimming and the lights in step with the processor. The
+    // timer calls it every kTimerIntervalMs.
+    void timerCallback() override;
+
+    int getDesignWidth() const noexcept { return designWidth; }
+    int getDesignHeight() const noexcept { return designHeight; }
+    int getRightColumnX() const noexcept { return rightColumnX; }
+    const PedalInfo& getInfo() const noexcept { return info; }
+
+    // The knob bound to that parameter, or null.
+    tinderui::Knob* findKnob (const juce::String& parameterId) const;
+
+private:
+    tinderui::Knob* createKnob (const KnobInfo& record);
+    void stepProgram (int delta);
+    static void updateLight (Light& light, float newLevel);
+
+    Processor& processor;
+    const PedalInfo& info;
+    int designWidth = 640;
+    int designHeight = kDesignHeight;
+    int rightColumnX = 640 - 220;
+    tinderui::LookAndFeel lookAndFeel;
+    Panel panel { *this };
+    juce::OwnedArray<tinderui::Knob> knobs;
+    juce::StringArray knobIds;
+    juce::ComboBox comboBox;
+    juce::ComboBox presetBox;
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+    juce::OwnedArray<juce::TextButton> toggleButtons;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> toggleAttachments;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+    Footswitch footswitch;
+    Light bypassLight { true };
+    Light levelLight { false };
+    juce::TooltipWindow tooltipWindow { this };
+    // Cached at construction; null only for a layout without "bypass" (a product error), which
+    // then counts as always engaged.
+    std::atomic<float>* bypassValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+} // namespace pedal

@@ -1,0 +1,261 @@
+#include "Face.h"
+
+#include "kit/Palette.h"
+#include "kit/PanelDrawing.h"
+#include "kit/Textures.h"
+
+#include <cmath>
+
+namespace pedal
+{
+namespace
+{
+constexpr float kBodyInset = 8.0f;
+constexpr float kBodyCorner = 18.0f;
+constexpr float kPlateInset = 30.0f;
+constexpr float kPlateCorner = 10.0f;
+constexpr float kScrewInset = 19.0f;
+constexpr float kGrooveInset = 34.0f;
+constexpr float kSpeckleOpacity = 0.55f;
+constexpr float kPlateShadowAlpha = 0.55f;
+constexpr int kPlateShadowRadius = 8;
+// How far the plate's shadow strips reach under the plate: the corner rounding (10) plus the
+// blur's spread (two three-tap passes per pixel of radius, 16) plus a margin.
+constexpr int kPlateShadowStripDepth = 30;
+constexpr float kSheenRadius = 272.0f; // from (8, 8) to (228, 168), where the sheen has faded out
+
+// A cached face larger than this (in pixels per side) is not worth keeping; such a context is
+// painted directly.
+constexpr int kMaxCachedSide = 8192;
+
+void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style)
+{
+    juce::Path body;
+    body.addRoundedRectangle (kBodyInset, kBodyInset, juce::jmax (0.0f, w - 16.0f), juce::jmax (0.0f, h - 16.0f),
+                              kBodyCorner);
+
+    juce::ColourGradient bodyFill (juce::Colour (0xffd39460), kBodyInset, kBodyInset,
+                                   juce::Colour (0xff5a2f16), w - kBodyInset, h - kBodyInset, false);
+    bodyFill.addColour (0.45, juce::Colour (0xff9a5a30));
+    g.setGradientFill (bodyFill);
+    g.fillPath (body);
+
+    {
+        juce::Graphics::ScopedSaveState clipToBody (g);
+        g.reduceClipRegion (body);
+
+        const auto clip = g.getClipBounds().toFloat();
+        const auto shade = juce::Colours::black;
+        const auto fleck = juce::Colour (0xffffd3a8);
+        juce::Random random (31);
+        for (int i = 0; i < style.numSpecks; ++i)
+        {
+            const float x = kBodyInset + random.nextFloat() * (w - 16.0f);
+            const float y = kBodyInset + random.nextFloat() * (h - 16.0f);
+            const float s = 1.5f + 4.0f * random.nextFloat();
+            const float shadeAlpha = 0.05f + 0.07f * random.nextFloat();
+            // Both ellipses of a speck lie inside this box.
+            const bool visible = clip.intersects (juce::Rectangle<float> (x - s - 1.0f, y - s - 1.0f, 2.0f * s + 2.0f, 2.0f * s + 2.0f));
+            if (visible)
+            {
+                g.setColour (shade.withAlpha (shadeAlpha));
+                g.fillEllipse (x - s + 0.6f, y - s + 0.8f, 2.0f * s, 2.0f * s);
+            }
+            const float fleckAlpha = 0.04f + 0.06f * random.nextFloat();
+            if (visible)
+            {
+                g.setColour (fleck.withAlpha (fleckAlpha));
+                g.fillEllipse (x - 0.7f * s, y - 0.7f * s, 1.2f * s, s);
+            }
+        }
+
+        // Beyond its radius the sheen is fully transparent; filling only its reach saves most of
+        // the body's area at the same pixels.
+        g.reduceClipRegion (juce::Rectangle<float> (kBodyInset - kSheenRadius, kBodyInset - kSheenRadius,
+                                                    2.0f * kSheenRadius, 2.0f * kSheenRadius)
+                                .getSmallestIntegerContainer()
+                                .expanded (2));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.18f), kBodyInset, kBodyInset,
+                                                 juce::Colours::white.withAlpha (0.0f), 228.0f, 168.0f, true));
+        g.fillPath (body);
+    }
+
+    g.setColour (juce::Colour (0xffffd6ae).withAlpha (0.45f));
+    g.drawRoundedRectangle (9.0f, 9.0f, juce::jmax (0.0f, w - 18.0f), juce::jmax (0.0f, h - 18.0f), 17.0f, 1.2f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (kBodyInset, kBodyInset, juce::jmax (0.0f, w - 16.0f), juce::jmax (0.0f, h - 16.0f),
+                            kBodyCorner, 1.0f);
+}
+
+void drawPlate (juce::Graphics& g, int designWidth, int designHeight)
+{
+    const int plateWidth = designWidth - 60;
+    const int plateHeight = designHeight - 60;
+    const juce::Rectangle<float> area { kPlateInset, kPlateInset, static_cast<float> (plateWidth),
+                                        static_cast<float> (plateHeight) };
+    if (area.isEmpty())
+        return;
+
+    juce::Path plate;
+    plate.addRoundedRectangle (area, kPlateCorner);
+    drawPlateShadow (g, area);
+
+    {
+        juce::Graphics::ScopedSaveState clipToPlate (g);
+        g.reduceClipRegion (plate);
+        g.setColour (tinderui::Palette::nearBlack);
+        g.fillPath (plate);
+        g.setGradientFill (juce::ColourGradient (tinderui::Palette::darkGrey, kPlateInset, kPlateInset,
+                                                 tinderui::Palette::nearBlack,
+                                                 static_cast<float> (plateWidth) / 2.0f + kPlateInset,
+                                                 area.getBottom(), false));
+        g.fillPath (plate);
+        const auto& grain = tinderui::getTexture (tinderui::grainTexture, plateWidth, plateHeight);
+        if (grain.isValid())
+            g.drawImageAt (grain, static_cast<int> (kPlateInset), static_cast<int> (kPlateInset));
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (0.8f));
+    g.drawRoundedRectangle (area, kPlateCorner, 1.4f);
+}
+
+void drawScrews (juce::Graphics& g, float designWidth, float designHeight)
+{
+    juce::Random random (5);
+    const juce::Point<float> centres[] = { { kScrewInset, kScrewInset },
+                                           { designWidth - kScrewInset, kScrewInset },
+                                           { kScrewInset, designHeight - kScrewInset },
+                                           { designWidth - kScrewInset, designHeight - kScrewInset } };
+    for (const auto centre : centres)
+        tinderui::drawScrew (g, centre, 5.0f, random.nextFloat() * 3.14f, true);
+}
+
+void drawTextIfVisible (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                        juce::Justification justification)
+{
+    if (g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        g.drawText (text, area, justification, false);
+}
+} // namespace
+
+// The shadow shows only in a band around the plate's edge; the opaque plate covers the rest, and
+// the blur costs in proportion to the clip's bounding box. So it is drawn in four strips, one per
+// edge, the corners going with the top and bottom ones. Every strip's bounding box spans its whole
+// edge and reaches kPlateShadowStripDepth under the plate, further than the blur spreads, so each
+// visible pixel comes out as one shadow over the whole plate gives it. The side strips keep a
+// full-height box through a one-pixel column where the shadow image does not reach.
+void drawPlateShadow (juce::Graphics& g, juce::Rectangle<float> plateArea)
+{
+    juce::Path plate;
+    plate.addRoundedRectangle (plateArea, kPlateCorner);
+    const juce::DropShadow shadow (juce::Colours::black.withAlpha (kPlateShadowAlpha), kPlateShadowRadius, { 0, -1 });
+
+    const auto box = plateArea.getSmallestIntegerContainer();
+    const int depth = kPlateShadowStripDepth;
+    if (box.getWidth() <= 2 * depth || box.getHeight() <= 2 * depth)
+    {
+        tinderui::drawDropShadow (g, plate, shadow);
+        return;
+    }
+
+    // The kit's helper clips to the path's box (moved by the offset) grown by the radius + 3; the
+    // shadow image is that box grown by the radius + 1 only.
+    const auto reach = (box + shadow.offset).expanded (shadow.radius + 3);
+    const int spareColumn = shadow.radius + 2;
+    const auto top = reach.withBottom (box.getY() + depth);
+    const auto bottom = reach.withTop (box.getBottom() - depth);
+    const auto middle = reach.withTop (top.getBottom()).withBottom (bottom.getY());
+
+    juce::RectangleList<int> left (middle.withRight (box.getX() + depth));
+    left.add (reach.withX (box.getX() - spareColumn).withWidth (1));
+    juce::RectangleList<int> right (middle.withLeft (box.getRight() - depth));
+    right.add (reach.withX (box.getRight() + spareColumn - 1).withWidth (1));
+
+    for (const auto& strip : { juce::RectangleList<int> (top), juce::RectangleList<int> (bottom), left, right })
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (g.reduceClipRegion (strip))
+            tinderui::drawDropShadow (g, plate, shadow);
+    }
+}
+
+void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const auto W = static_cast<float> (style.designWidth);
+    const auto H = static_cast<float> (style.designHeight);
+
+    g.fillAll (juce::Colour (0xff121110));
+    drawBody (g, w, h, style);
+    drawPlate (g, style.designWidth, style.designHeight);
+    drawScrews (g, W, H);
+
+    g.setColour (tinderui::Palette::cream);
+    g.setFont (tinderui::makeFont (23.0f, true, 0.3f));
+    drawTextIfVisible (g, style.title, { 52.0f, 40.0f, style.titleWidth, 28.0f }, juce::Justification::centredLeft);
+
+    g.setColour (tinderui::Palette::dimCream);
+    g.setFont (tinderui::makeFont (10.0f, false, 0.18f));
+    drawTextIfVisible (g, style.subtitle, { 54.0f, 66.0f, style.subtitleWidth, 14.0f },
+                       juce::Justification::centredLeft);
+
+    // Below the header, below the main knobs, below the extra knobs.
+    for (const float y : { 92.0f, 254.0f, 384.0f })
+        tinderui::drawGroove (g, { kGrooveInset, y, W - kGrooveInset, y });
+
+    if (! style.sectionLabelArea.isEmpty() && g.clipRegionIntersects (style.sectionLabelArea.getSmallestIntegerContainer()))
+        tinderui::drawSectionLabel (g, style.sectionLabelArea, style.sectionLabel);
+
+    const auto halfWidth = static_cast<float> (style.designWidth / 2);
+    g.setColour (tinderui::Palette::dimCream);
+    g.setFont (tinderui::makeFont (9.5f, true, 0.18f));
+    drawTextIfVisible (g, "ON", { halfWidth - 92.0f, 422.0f, 40.0f, 12.0f }, juce::Justification::centredLeft);
+    g.setFont (tinderui::makeFont (10.0f, true, 0.28f));
+    drawTextIfVisible (g, "TINDERVALE AUDIO", { W - 240.0f, 421.0f, 190.0f, 14.0f },
+                       juce::Justification::centredRight);
+
+    const auto& speckle = tinderui::getTexture (tinderui::speckleTexture, width, height);
+    if (speckle.isValid())
+    {
+        g.setOpacity (kSpeckleOpacity);
+        g.drawImageAt (speckle, 0, 0);
+        g.setOpacity (1.0f);
+    }
+}
+
+void FaceCache::draw (juce::Graphics& g, int width, int height, const Painter& painter)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pixelWidth = juce::roundToInt (static_cast<float> (width) * scale);
+    const int pixelHeight = juce::roundToInt (static_cast<float> (height) * scale);
+    if (! std::isfinite (scale) || pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxCachedSide
+        || pixelHeight > kMaxCachedSide)
+    {
+        painter (g);
+        return;
+    }
+
+    if (image.getWidth() != pixelWidth || image.getHeight() != pixelHeight || cachedWidth != width
+        || cachedHeight != height)
+    {
+        // The face is opaque everywhere, so the cache needs no alpha and blits as a plain copy.
+        image = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+        cachedWidth = width;
+        cachedHeight = height;
+        juce::Graphics imageContext (image);
+        imageContext.addTransform (juce::AffineTransform::scale (static_cast<float> (pixelWidth) / static_cast<float> (width),
+                                                                 static_cast<float> (pixelHeight) / static_cast<float> (height)));
+        painter (imageContext);
+    }
+
+    g.setColour (juce::Colours::black); // opaque: the blit takes the context's opacity
+    // Undoing the context's scale makes this a one-to-one blit wherever the context is a plain
+    // scale, which is how the editors use it.
+    g.drawImageTransformed (image, juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (pixelWidth),
+                                                                 static_cast<float> (height) / static_cast<float> (pixelHeight)));
+}
+} // namespace pedal

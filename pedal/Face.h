@@ -1,0 +1,52 @@
+#pragma once
+// The painted face shared by the pedals and Echo: an orange-brown mottled body, a dark grained
+// plate with four screws, the title block, three engraved grooves, the "ON" mark beside the pilot
+// lamp and the maker line. What differs between the products is gathered in FaceStyle.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+namespace pedal
+{
+struct FaceStyle
+{
+    int designWidth = 640;  // the plate, screws, grooves and texts sit in these coordinates
+    int designHeight = 500;
+    int numSpecks = 0;      // dark specks with a light fleck each, in the body's mottling
+    juce::String title;
+    float titleWidth = 360.0f;
+    juce::String subtitle;
+    float subtitleWidth = 380.0f;
+    juce::String sectionLabel;             // drawn only when sectionLabelArea is not empty
+    juce::Rectangle<float> sectionLabelArea;
+};
+
+// Paints the face into (0, 0, width, height). The body, its mottling and the final speckle overlay
+// follow that size; everything else keeps the style's design coordinates. Specks and texts that
+// fall outside the clip are skipped (their random draws are still made), so repainting a small
+// light over the face costs little.
+void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style);
+
+// The dark plate's drop shadow (black at 0.55, radius 8, one pixel up), drawn in strips around
+// the plate's edge so the blur runs over the band where it shows and not under the plate. The
+// plate must be painted over it, opaque.
+void drawPlateShadow (juce::Graphics& g, juce::Rectangle<float> plateArea);
+
+// The face rendered once per device scale and then only blitted: the lights repaint about 30
+// times a second and the host may repaint the window at will. Message thread only.
+class FaceCache
+{
+public:
+    using Painter = std::function<void (juce::Graphics&)>;
+
+    // Draws what painter paints into (0, 0, width, height), from the cache when it was rendered
+    // for this size and the context's current pixel scale, else rendering it first.
+    void draw (juce::Graphics& g, int width, int height, const Painter& painter);
+
+private:
+    juce::Image image;
+    int cachedWidth = 0;
+    int cachedHeight = 0;
+};
+} // namespace pedal

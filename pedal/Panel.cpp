@@ -1,0 +1,65 @@
+// The editor's nested components: the face, the footswitch and the lights. The drawing itself
+// lives in Face, Footswitch and Light, which Echo shares.
+#include "Editor.h"
+#include "Footswitch.h"
+#include "Light.h"
+
+namespace pedal
+{
+namespace
+{
+// One speck per 350 square units of the design area.
+constexpr int kDesignAreaPerSpeck = 350;
+constexpr float kSectionLabelWidth = 142.0f;
+} // namespace
+
+Editor::Panel::Panel (Editor& editor) : owner (editor)
+{
+}
+
+FaceStyle Editor::Panel::faceStyle() const
+{
+    FaceStyle style;
+    style.designWidth = owner.designWidth;
+    style.designHeight = owner.designHeight;
+    style.numSpecks = (owner.designWidth * owner.designHeight) / kDesignAreaPerSpeck;
+    style.title = owner.info.title;
+    style.titleWidth = 360.0f;
+    style.subtitle = owner.info.subtitle;
+    style.subtitleWidth = 380.0f;
+    if (hasRightColumn (owner.info))
+    {
+        style.sectionLabel = owner.info.lightLabel;
+        style.sectionLabelArea = { static_cast<float> (owner.rightColumnX), 266.0f, kSectionLabelWidth, 14.0f };
+    }
+    return style;
+}
+
+void Editor::Panel::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    cache.draw (g, width, height, [this, width, height] (juce::Graphics& target)
+                { drawFace (target, width, height, faceStyle()); });
+}
+
+Editor::Footswitch::Footswitch() : juce::Button ("Footswitch")
+{
+    setClickingTogglesState (true);
+}
+
+void Editor::Footswitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    drawFootswitch (g, getLocalBounds().toFloat(), highlighted, down);
+}
+
+Editor::Light::Light (bool isPilotLamp) : pilotLamp (isPilotLamp)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void Editor::Light::paint (juce::Graphics& g)
+{
+    drawLight (g, getLocalBounds().toFloat(), pilotLamp, level);
+}
+} // namespace pedal
