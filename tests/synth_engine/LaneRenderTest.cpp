@@ -67,7 +67,7 @@ void referenceRender (SynthEngine& e, float* out, int numSamples)
     const EngineSettings& s = e.settings;
     const float c = e.smoothingCoeff;
     const float invSR = 1.0f / e.sampleRate;
-    if (std::abs (e.dcOutput) < 1.0e-30f)
+    if (std::abs (e.dcInput) < 1.0e-30f && std::abs (e.dcOutput) < 1.0e-30f)
         e.dcInput = e.dcOutput = 0.0f;
     for (int n = 0; n < numSamples; ++n)
     {

@@ -267,6 +267,23 @@ TEST (Render, SilentOscillatorsLeaveOnlyTheFaintDither)
     EXPECT_LT (tindertest::peak (out), 1e-4f);
 }
 
+// After the last voice ends the DC blocker's state decays towards zero; it must get there instead
+// of lingering as subnormal numbers (slow on hosts that do not flush them).
+TEST (Render, SilenceAfterTheLastVoiceBecomesExactZeros)
+{
+    auto s = enginetest::steadySettings();
+    s.ampRelease = 0.01f;
+    SynthEngine engine;
+    prepareEngine (engine, s);
+    engine.noteOn (40, 1.0f);
+    renderSamples (engine, 4800);
+    engine.noteOff (40);
+    const auto tail = renderSamples (engine, 48000 * 8);
+    ASSERT_FALSE (engine.voices[0].active);
+    EXPECT_EQ (tindertest::countSubnormals (tail), 0u);
+    EXPECT_EQ (tindertest::peak (std::span (tail).last (4800)), 0.0f);
+}
+
 TEST (Render, WritesBothChannelsAndIgnoresEmptyCalls)
 {
     SynthEngine engine;

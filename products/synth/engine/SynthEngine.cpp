@@ -421,7 +421,8 @@ void SynthEngine::recoverFromNonFiniteState()
     replaceIfNotFinite (lfoValue, 0.0f);
     if (! (std::isfinite (pink[0]) && std::isfinite (pink[1]) && std::isfinite (pink[2])))
         pink[0] = pink[1] = pink[2] = 0.0f;
-    if (! (std::isfinite (dcInput) && std::isfinite (dcOutput)) || std::abs (dcOutput) < kDcBlockerFloor)
+    if (! (std::isfinite (dcInput) && std::isfinite (dcOutput))
+        || (std::abs (dcInput) < kDcBlockerFloor && std::abs (dcOutput) < kDcBlockerFloor))
         dcInput = dcOutput = 0.0f;
 
     for (Voice& voice : voices)
