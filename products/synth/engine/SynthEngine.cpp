@@ -4,12 +4,12 @@
 #include "LaneMath.h"
 #include "Lanes.h"
 #include "Oscillator.h"
+#include "VoiceLanes.h"
 #include "Xorshift.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -36,8 +36,8 @@ constexpr float kPolyVoiceGain = 0.6f;
 constexpr float kPi = 3.14159265358979f;
 constexpr std::uint32_t kDefaultSeed = 0x9E3779B9u;
 
-// Per-sample values shared by all voices are worked out for a frame of samples first, so that
-// each voice then runs its own loop over the frame with its state in registers.
+// Per-sample values shared by all voices are worked out for a frame of samples first; the
+// voices then run through the frame side by side in SIMD lanes, their state in registers.
 constexpr int kFrameSamples = 64;
 
 constexpr float EngineSettings::*kContinuousSettings[] = {
@@ -87,77 +87,6 @@ float glideStep (float current, float target, float coeff)
     return next;
 }
 
-
-// The envelopes of a group of voices, one per lane.
-struct EnvelopeLanes
-{
-    FloatLanes level {};
-    IntLanes stage {};
-    FloatLanes attackCoeff {}, attackBase {}, decayCoeff {}, sustain {}, releaseCoeff {};
-
-    void load (const Envelope& env, int l)
-    {
-        level[l] = env.level;
-        stage[l] = env.stage;
-        attackCoeff[l] = env.attackCoeff;
-        attackBase[l] = env.attackBase;
-        decayCoeff[l] = env.decayCoeff;
-        sustain[l] = env.sustain;
-        releaseCoeff[l] = env.releaseCoeff;
-    }
-
-    void store (Envelope& env, int l) const
-    {
-        env.level = level[l];
-        env.stage = stage[l];
-    }
-
-    void step() { stepEnvelope (level, stage, attackCoeff, attackBase, decayCoeff, sustain, releaseCoeff); }
-};
-
-// What changes while a voice renders, for a group of voices side by side.
-struct VoiceLanes
-{
-    FloatLanes currentPitch {}, targetPitch {}, velocityGain {};
-    FloatLanes phase[3] {}, driftCurrent[3] {}, driftTarget[3] {};
-    int driftCounter[kLanes] {};
-    EnvelopeLanes ampEnv, filterEnv;
-    FloatLanes ladder[4] {};
-
-    void load (const Voice& voice, int l, float velocitySens)
-    {
-        currentPitch[l] = voice.currentPitch;
-        targetPitch[l] = voice.targetPitch;
-        velocityGain[l] = 1.0f - (1.0f - voice.velocity) * velocitySens;
-        for (int j = 0; j < 3; ++j)
-        {
-            phase[j][l] = voice.phase[j];
-            driftCurrent[j][l] = voice.driftCurrent[j];
-            driftTarget[j][l] = voice.driftTarget[j];
-        }
-        driftCounter[l] = voice.driftCounter;
-        ampEnv.load (voice.ampEnv, l);
-        filterEnv.load (voice.filterEnv, l);
-        for (int k = 0; k < 4; ++k)
-            ladder[k][l] = voice.ladder[k];
-    }
-
-    void store (Voice& voice, int l) const
-    {
-        voice.currentPitch = currentPitch[l];
-        for (int j = 0; j < 3; ++j)
-        {
-            voice.phase[j] = phase[j][l];
-            voice.driftCurrent[j] = driftCurrent[j][l];
-            voice.driftTarget[j] = driftTarget[j][l];
-        }
-        voice.driftCounter = driftCounter[l];
-        ampEnv.store (voice.ampEnv, l);
-        filterEnv.store (voice.filterEnv, l);
-        for (int k = 0; k < 4; ++k)
-            voice.ladder[k] = ladder[k][l];
-    }
-};
 } // namespace
 
 struct SynthEngine::SharedFrame
