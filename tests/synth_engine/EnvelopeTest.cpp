@@ -56,7 +56,9 @@ TEST (Envelope, SegmentsTakeTheirSetTimes)
         env.stage = c.stage;
         env.level = c.startLevel;
         const int steps = stepsInStage (env, 2 * c.expectedSamples);
-        EXPECT_NEAR (steps, c.expectedSamples, c.expectedSamples / 1000 + 2);
+        // Coefficients a hair below 1 round to a coarse float grid, so long segments may be off
+        // by a few hundredths of a percent.
+        EXPECT_NEAR (steps, c.expectedSamples, c.expectedSamples / 2000 + 2);
         EXPECT_EQ (env.stage, c.expectedNextStage);
         EXPECT_EQ (env.level, c.expectedLevel);
     }
