@@ -95,6 +95,9 @@ function(tinder_add_product target)
     target_link_libraries(${target} PRIVATE ${P_LINK}
         juce::juce_recommended_config_flags)
 
+    # The host test loads every product's bundle, so it is built after all of them.
+    set_property(GLOBAL APPEND PROPERTY TINDER_VST3_TARGETS ${target}_VST3)
+
     # A copy of each deliverable lands in one place: build/VST3/<name>.vst3, build/Standalone/<name>.
     add_custom_command(TARGET ${target}_Standalone POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E make_directory "${TINDER_STANDALONE_DIR}"
