@@ -87,6 +87,8 @@ public:
             dirty.clear();
         }
 
+        // An image is drawn at the opacity of the current colour, whatever the caller left there.
+        g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
         g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
                                            .scaled (1.0f / imageScale));
     }
@@ -220,6 +222,7 @@ TindervaleEditor::TindervaleEditor (TindervaleProcessor& processorToEdit)
     panel.addAndMakeVisible (vuMeter);
 
     // Echo and spring row.
+    bottomRowX = kBottomRowStartX;
     placeInBottomRow (addSwitch ("dlyOn", "Echo", "ON", "OFF"));
     placeInBottomRow (addKnob ("dlySync", "Sync", Style::choices, { "FREE", "", "", "1/8", "", "", "1/4", "", "1/2" }));
     placeInBottomRow (addKnob ("dlyTime", "Time", Style::numbered));

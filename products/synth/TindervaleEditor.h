@@ -116,7 +116,7 @@ private:
     tinderui::Knob* volumeKnob = nullptr;
     std::vector<GridPlacement> gridPlacements;
     std::vector<RowPlacement> bottomRow;
-    int bottomRowX = 40; // running x of placeInBottomRow
+    int bottomRowX = 0; // running x of placeInBottomRow
     juce::ComboBox presetBox;
     float lampLevel = 0.0f;
 
