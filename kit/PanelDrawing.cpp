@@ -1,5 +1,6 @@
 #include "kit/PanelDrawing.h"
 #include "kit/Palette.h"
+#include "kit/ShadowMask.h"
 #include "kit/Textures.h"
 
 #include <cmath>
@@ -103,13 +104,31 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool isLeft, ju
 
 void drawDropShadow (juce::Graphics& g, const juce::Path& path, const juce::DropShadow& shadow)
 {
+    if (shadow.radius <= 0)
+        return; // juce::DropShadow has no blur for that; nothing the family draws
+
     // The shadow image covers the path's integer bounds moved by the offset and grown by the
     // radius plus one pixel; two pixels more keep the resampled edge of a scaled draw inside.
-    const auto area = (path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 3);
+    const auto natural = (path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 1);
 
     const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (area);
-    shadow.drawForPath (g, path);
+    g.reduceClipRegion (natural.expanded (2));
+
+    // Cut by the caller's clip (a partial repaint), the image JUCE blurs is smaller, and the blur
+    // reaches its edge: draw that case as JUCE does rather than from the whole-shadow mask.
+    const auto area = natural.getIntersection (g.getClipBounds().expanded (shadow.radius + 1));
+    if (area != natural)
+    {
+        shadow.drawForPath (g, path);
+        return;
+    }
+
+    if (area.getWidth() <= 2 || area.getHeight() <= 2)
+        return;
+
+    g.setColour (shadow.colour);
+    g.drawImageAt (shadowMask (path, shadow.radius, shadow.offset - area.getPosition(), area.getWidth(), area.getHeight()),
+                   area.getX(), area.getY(), true);
 }
 
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle, bool light)
