@@ -27,7 +27,7 @@ void releaseEnvelopes (Voice& voice)
     voice.filterEnv.releaseIfSounding();
 }
 
-const juce::AudioProcessorListener::ChangeDetails programChanged()
+juce::AudioProcessorListener::ChangeDetails programChanged()
 {
     return juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true);
 }
