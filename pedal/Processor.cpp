@@ -31,6 +31,7 @@ Processor::Processor (const PedalInfo& pedalInfo, juce::AudioProcessorValueTreeS
       info (&pedalInfo),
       presets (std::move (presetList))
 {
+    bypassParameter = findBypassParameter (parameters);
     bypassValue = parameters.getRawParameterValue (kBypassParameterId);
     if (! presets.empty())
         recallPreset (*this, parameters, presets.front());
@@ -85,7 +86,7 @@ bool Processor::isBypassed() const noexcept
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
-    return findBypassParameter (const_cast<juce::AudioProcessorValueTreeState&> (parameters));
+    return bypassParameter;
 }
 
 juce::AudioProcessorEditor* Processor::createEditor()
@@ -126,8 +127,11 @@ void Processor::getStateInformation (juce::MemoryBlock& destination)
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A program that names no preset counts as none. Kept as it is, a VST3 host's controller
+    // clamps it to the last preset as soon as the state is loaded and recalls that preset over
+    // the values just restored; a negative one would also send the editor's preset steps below 0.
     if (const auto program = readState (parameters, data, sizeInBytes))
-        currentProgram = *program;
+        currentProgram = juce::isPositiveAndBelow (*program, static_cast<int> (presets.size())) ? *program : 0;
 }
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layout) const

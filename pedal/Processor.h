@@ -68,6 +68,7 @@ private:
     const PedalInfo* info;
     std::vector<Preset> presets;
     std::atomic<int> currentProgram { 0 };
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
     std::atomic<float>* bypassValue = nullptr;
     bool hostBypassing = false;
 

@@ -42,8 +42,10 @@ std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters, co
     if (data == nullptr || size <= 0)
         return std::nullopt;
 
+    // The tag is compared without regard to case, as XmlElement::hasTagName compares; that
+    // function also asserts in debug builds on the case-insensitive matches accepted here.
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return std::nullopt;
 
     // The tag matched without regard to case; the restored tree takes the state type's own
@@ -51,9 +53,7 @@ std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters, co
     juce::ValueTree state (parameters.state.getType());
     state.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
-    // Out-of-range indices are kept (the preset box then shows no selection), but a negative one
-    // cannot come from a save of ours and would send the preset step arithmetic below zero.
-    const int program = std::max (0, static_cast<int> (state.getProperty (kProgramProperty, 0)));
+    const int program = static_cast<int> (state.getProperty (kProgramProperty, 0));
     parameters.replaceState (state);
     return program;
 }

@@ -19,8 +19,9 @@ void recallPreset (juce::AudioProcessor& processor, juce::AudioProcessorValueTre
 // The tree (root tag = the tree's state type) with the property "program", as binary XML.
 void writeState (juce::AudioProcessorValueTreeState& parameters, int program, juce::MemoryBlock& destination);
 
-// Restores a blob written by writeState and returns its "program" (0 when missing or negative).
-// A blob that is not binary XML, or whose root tag is not the state type (compared without regard
-// to case), changes nothing and gives no value.
+// Restores a blob written by writeState and returns its "program" as stored (0 when missing);
+// whether it names a preset is the caller's to check. A blob that is not binary XML, or whose
+// root tag is not the state type (compared without regard to case), changes nothing and gives no
+// value.
 std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int size);
 } // namespace pedal

@@ -50,6 +50,10 @@ const std::vector<BundleExpectation>& bundles()
             "Clear Lead", "Singing Lead", "Square Lead", "Soft Sine Lead", "Deep Pluck Lead", "Glass Pluck",
             "Marimba", "Short Pluck", "Bell Pluck", "Felt Keys", "Analog Strings", "Wind Noise", "Laser Zap" },
           true },
+        { "Tindervale Drive.vst3", "Tindervale Drive", "Tindervale Audio", "1.0.0", "Fx|Distortion", Stimulus::feedAudio, false, 2, 2,
+          { "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate", "autolevel", "bypass" },
+          { "Warm Tape", "Edge of Breakup", "Blues Crunch", "Fuzz Wall", "Broken Speaker", "Bass Grit", "Drum Smash", "8-Bit" },
+          true },
     };
     return kBundles;
 }
@@ -95,14 +99,14 @@ protected:
         return instance;
     }
 
-    // The product's own parameters: the first ones, before those the client adds (a product may
-    // have a bypass of its own, named like the client's).
-    static std::vector<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& instance,
-                                                                         const BundleExpectation& e)
+    // The product's parameters, without those the client adds.
+    static std::vector<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& instance)
     {
-        const auto& all = instance.getParameters();
-        const int count = std::min (all.size(), static_cast<int> (e.parameterIds.size()));
-        return { all.begin(), all.begin() + count };
+        std::vector<juce::AudioProcessorParameter*> result;
+        for (auto* p : instance.getParameters())
+            if (! isWrapperParameter (*p))
+                result.push_back (p);
+        return result;
     }
 
     // What a host shows of each product parameter: its value and the text for it. The host
@@ -115,10 +119,10 @@ protected:
         juce::String text;
     };
 
-    static std::vector<Shown> valuesOf (juce::AudioPluginInstance& instance, const BundleExpectation& e)
+    static std::vector<Shown> valuesOf (juce::AudioPluginInstance& instance)
     {
         std::vector<Shown> values;
-        for (auto* p : productParameters (instance, e))
+        for (auto* p : productParameters (instance))
             values.push_back ({ p->getValue(), p->getText (p->getValue(), 100) });
         return values;
     }
@@ -158,7 +162,7 @@ protected:
         instance.setCurrentProgram (program);
         settle (instance, e);
         int i = 0;
-        for (auto* p : productParameters (instance, e))
+        for (auto* p : productParameters (instance))
         {
             const int spread = i++ * 37;
             if (p->isDiscrete() && p->getNumSteps() > 1)
@@ -277,7 +281,7 @@ TEST_P (BundleHost, SavedStateRestoresIntoAFreshInstance)
     restored->prepareToPlay (48000.0, 512);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    expectSameValues (valuesOf (*restored, e), valuesOf (*saved, e));
+    expectSameValues (valuesOf (*restored), valuesOf (*saved));
     EXPECT_EQ (restored->getCurrentProgram(), saved->getCurrentProgram());
     EXPECT_EQ (restored->getCurrentProgram(), program);
 }
@@ -316,7 +320,7 @@ TEST_P (BundleHost, StateWithAProgramPastTheListKeepsItsValues)
     restored->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
 
     // Counted as no program: the host must not clamp it to the last preset and recall that.
-    expectSameValues (valuesOf (*restored, e), valuesOf (*saved, e));
+    expectSameValues (valuesOf (*restored), valuesOf (*saved));
     EXPECT_EQ (restored->getCurrentProgram(), 0);
 }
 
@@ -327,7 +331,7 @@ TEST_P (BundleHost, RandomBytesAsStateChangeNothing)
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, 512);
     editInstance (*instance, e, 2);
-    const auto before = valuesOf (*instance, e);
+    const auto before = valuesOf (*instance);
     const int programBefore = instance->getCurrentProgram();
 
     for (std::uint32_t seed : { 1u, 2u, 3u })
@@ -344,7 +348,7 @@ TEST_P (BundleHost, RandomBytesAsStateChangeNothing)
         juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
         instance->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
 
-        expectSameValues (valuesOf (*instance, e), before);
+        expectSameValues (valuesOf (*instance), before);
         EXPECT_EQ (instance->getCurrentProgram(), programBefore);
         const auto out = play (*instance, e, 48000.0, 512, 4096);
         EXPECT_TRUE (tindertest::allFinite (out));

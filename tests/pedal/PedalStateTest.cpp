@@ -76,7 +76,9 @@ TEST (PedalState, BlobsAcceptedAndRefused)
         { "empty", juce::MemoryBlock(), false, 1, 33.0f },
         { "lower-case tag", blobFromXml (R"(<pedal program="2"><PARAM id="drive" value="20"/></pedal>)"), true, 2, 20.0f },
         { "no program", blobFromXml (R"(<PEDAL><PARAM id="drive" value="21"/></PEDAL>)"), true, 0, 21.0f },
-        { "program beyond the presets", blobFromXml (R"(<PEDAL program="12"><PARAM id="drive" value="22"/></PEDAL>)"), true, 12, 22.0f },
+        { "program beyond the presets", blobFromXml (R"(<PEDAL program="12"><PARAM id="drive" value="22"/></PEDAL>)"), true, 0, 22.0f },
+        { "program one past the last", blobFromXml (R"(<PEDAL program="3"><PARAM id="drive" value="25"/></PEDAL>)"), true, 0, 25.0f },
+        { "last program", blobFromXml (R"(<PEDAL program="2"><PARAM id="drive" value="26"/></PEDAL>)"), true, 2, 26.0f },
         { "negative program", blobFromXml (R"(<PEDAL program="-3"><PARAM id="drive" value="23"/></PEDAL>)"), true, 0, 23.0f },
         { "program not a number", blobFromXml (R"(<PEDAL program="abc"><PARAM id="drive" value="24"/></PEDAL>)"), true, 0, 24.0f },
         { "value beyond the range", blobFromXml (R"(<PEDAL program="1"><PARAM id="drive" value="500"/></PEDAL>)"), true, 1, 60.0f },
@@ -107,18 +109,26 @@ TEST (PedalState, NullDataIsIgnored)
     EXPECT_FLOAT_EQ (pedal.value ("drive"), 12.0f);
 }
 
-TEST (PedalState, NegativeProgramStillStepsThroughThePresets)
+TEST (PedalState, ProgramsNamingNoPresetRestoreAsNone)
 {
-    // The preset step buttons compute (c + 1) mod n and (c + n - 1) mod n with a truncating mod;
-    // both must land on a preset after any restore.
-    TestPedal pedal;
-    const auto blob = blobFromXml (R"(<PEDAL program="-7"/>)");
-    pedal.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-    const int n = pedal.getNumPrograms();
-    const int c = pedal.getCurrentProgram();
-    for (int next : { (c + 1) % n, (c + n - 1) % n })
+    // The editor's preset steps compute (c + 1) mod n and (c + n - 1) mod n with a truncating mod,
+    // and a VST3 host clamps the program it is told about to the list and recalls the result:
+    // after any restore the program must name a preset, and the restored values must stay.
+    for (const char* program : { "-7", "3", "12", "2147483647" })
     {
-        pedal.setCurrentProgram (next);
-        EXPECT_EQ (pedal.getCurrentProgram(), next);
+        TestPedal pedal;
+        const auto xml = juce::String (R"(<PEDAL program=")") + program + R"("><PARAM id="drive" value="44"/></PEDAL>)";
+        const auto blob = blobFromXml (xml.toRawUTF8());
+        pedal.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        const int n = pedal.getNumPrograms();
+        const int c = pedal.getCurrentProgram();
+        EXPECT_EQ (c, 0) << program;
+        EXPECT_FLOAT_EQ (pedal.value ("drive"), 44.0f) << program;
+        EXPECT_EQ (pedal.getProgramName (c), "First") << program;
+        for (int next : { (c + 1) % n, (c + n - 1) % n })
+        {
+            pedal.setCurrentProgram (next);
+            EXPECT_EQ (pedal.getCurrentProgram(), next) << program;
+        }
     }
 }
