@@ -99,14 +99,14 @@ protected:
         return instance;
     }
 
-    // The product's parameters, without those the client adds.
-    static std::vector<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& instance)
+    // The product's own parameters: the first ones, before those the client adds (a product may
+    // have a bypass of its own, named like the client's).
+    static std::vector<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& instance,
+                                                                         const BundleExpectation& e)
     {
-        std::vector<juce::AudioProcessorParameter*> result;
-        for (auto* p : instance.getParameters())
-            if (! isWrapperParameter (*p))
-                result.push_back (p);
-        return result;
+        const auto& all = instance.getParameters();
+        const int count = std::min (all.size(), static_cast<int> (e.parameterIds.size()));
+        return { all.begin(), all.begin() + count };
     }
 
     // What a host shows of each product parameter: its value and the text for it. The host
@@ -119,10 +119,10 @@ protected:
         juce::String text;
     };
 
-    static std::vector<Shown> valuesOf (juce::AudioPluginInstance& instance)
+    static std::vector<Shown> valuesOf (juce::AudioPluginInstance& instance, const BundleExpectation& e)
     {
         std::vector<Shown> values;
-        for (auto* p : productParameters (instance))
+        for (auto* p : productParameters (instance, e))
             values.push_back ({ p->getValue(), p->getText (p->getValue(), 100) });
         return values;
     }
@@ -162,7 +162,7 @@ protected:
         instance.setCurrentProgram (program);
         settle (instance, e);
         int i = 0;
-        for (auto* p : productParameters (instance))
+        for (auto* p : productParameters (instance, e))
         {
             const int spread = i++ * 37;
             if (p->isDiscrete() && p->getNumSteps() > 1)
@@ -281,7 +281,7 @@ TEST_P (BundleHost, SavedStateRestoresIntoAFreshInstance)
     restored->prepareToPlay (48000.0, 512);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    expectSameValues (valuesOf (*restored), valuesOf (*saved));
+    expectSameValues (valuesOf (*restored, e), valuesOf (*saved, e));
     EXPECT_EQ (restored->getCurrentProgram(), saved->getCurrentProgram());
     EXPECT_EQ (restored->getCurrentProgram(), program);
 }
@@ -320,7 +320,7 @@ TEST_P (BundleHost, StateWithAProgramPastTheListKeepsItsValues)
     restored->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
 
     // Counted as no program: the host must not clamp it to the last preset and recall that.
-    expectSameValues (valuesOf (*restored), valuesOf (*saved));
+    expectSameValues (valuesOf (*restored, e), valuesOf (*saved, e));
     EXPECT_EQ (restored->getCurrentProgram(), 0);
 }
 
@@ -331,7 +331,7 @@ TEST_P (BundleHost, RandomBytesAsStateChangeNothing)
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, 512);
     editInstance (*instance, e, 2);
-    const auto before = valuesOf (*instance);
+    const auto before = valuesOf (*instance, e);
     const int programBefore = instance->getCurrentProgram();
 
     for (std::uint32_t seed : { 1u, 2u, 3u })
@@ -348,7 +348,7 @@ TEST_P (BundleHost, RandomBytesAsStateChangeNothing)
         juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
         instance->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
 
-        expectSameValues (valuesOf (*instance), before);
+        expectSameValues (valuesOf (*instance, e), before);
         EXPECT_EQ (instance->getCurrentProgram(), programBefore);
         const auto out = play (*instance, e, 48000.0, 512, 4096);
         EXPECT_TRUE (tindertest::allFinite (out));
