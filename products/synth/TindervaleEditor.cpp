@@ -33,6 +33,17 @@ constexpr float kVuOffsetDb = 18.0f;
 constexpr float kMeterRestVu = -40.0f;
 
 const char* const kCategories[] = { "Init", "Bass", "Lead", "Pluck & Keys", "Pad & Brass", "FX" };
+} // namespace
+
+juce::AffineTransform TindervaleEditor::deviceImageTransform (float scale, juce::Point<float> offset) noexcept
+{
+    // JUCE copies an image pixel for pixel only when the whole transform is a translation whose
+    // fraction, truncated to 1/256 of a pixel, is under 1/8 of a pixel; a translation that
+    // rounding leaves a hair below a whole pixel would be resampled and blur. Half a step more
+    // keeps it on the copying path, which rounds to the whole pixel meant.
+    constexpr float kBiasPixels = 1.0f / 512.0f;
+    return juce::AffineTransform::translation (kBiasPixels - offset.x, kBiasPixels - offset.y).scaled (1.0f / scale);
+}
 
 // Keeps a component of the face as an image at device resolution, aligned to device pixels, and
 // paints into it again only the device pixels that its repaints dirtied. The panel keeps the whole
@@ -43,7 +54,7 @@ const char* const kCategories[] = { "Init", "Bass", "Lead", "Pluck & Keys", "Pad
 // soften the small print, and a dirtied region is repainted in whole device pixels, so it comes
 // out exactly as a paint of the whole face would. It relies on the panel being scaled from the
 // editor's origin, which the editor guarantees.
-class DeviceImageCache final : public juce::CachedComponentImage
+class TindervaleEditor::DeviceImageCache final : public juce::CachedComponentImage
 {
 public:
     DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
@@ -89,8 +100,7 @@ public:
 
         // An image is drawn at the opacity of the current colour, whatever the caller left there.
         g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-        g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
-                                           .scaled (1.0f / imageScale));
+        g.drawImageTransformed (image, deviceImageTransform (imageScale, imageOffset));
     }
 
     bool invalidateAll() override
@@ -120,7 +130,6 @@ private:
     juce::Point<float> imageOffset;
     juce::RectangleList<int> dirty; // device pixels of the image still to paint
 };
-} // namespace
 
 int TindervaleEditor::sectionOfColumn (int column) noexcept
 {

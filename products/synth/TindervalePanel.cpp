@@ -119,8 +119,7 @@ void TindervaleEditor::Panel::drawLayer (juce::Graphics& g, ScaledLayer& layer, 
         layer.scale = scale;
     }
 
-    // At the scale it was rendered for, this is a plain copy of device pixels.
-    g.drawImageTransformed (layer.image, juce::AffineTransform::scale (1.0f / layer.scale));
+    g.drawImageTransformed (layer.image, deviceImageTransform (layer.scale, {}));
 }
 
 void TindervaleEditor::Panel::paint (juce::Graphics& g)

@@ -181,6 +181,7 @@ TEST_F (SynthEditorTest, EveryParameterMovesExactlyOneControlOfItsOwn)
     }
 
     EXPECT_EQ (owners.size(), all.size()) << "every control is bound to some parameter";
+    EXPECT_EQ (all.size(), 50u);
 }
 
 TEST_F (SynthEditorTest, ControlsSitInTheirCells)
@@ -579,6 +580,41 @@ TEST_F (SynthEditorTest, RepaintingWhatChangedMatchesAFreshPaint)
         other.timerCallback();
 
     EXPECT_EQ (countDifferences (repainted, paintWhole (other)), 0);
+}
+
+TEST_F (SynthEditorTest, KeepingTheFaceAsImagesDoesNotChangeItsLook)
+{
+    // The same face painted straight into the window, without the panel's and the controls'
+    // images. JUCE's rasteriser is not exactly invariant under whole-pixel moves, and a control
+    // laid on the panel as one image rounds differently from its parts laid one by one, so a
+    // few pixels at edges differ a little. An image that was resampled instead of copied, or
+    // placed off its device pixel, would soften or shift every edge of the print.
+    TindervaleProcessor otherProcessor;
+    TindervaleEditor direct (otherProcessor);
+
+    std::vector<juce::Component*> cached { &panel() };
+    for (auto* control : controls())
+        cached.push_back (control);
+    for (auto* c : cached)
+        EXPECT_NE (c->getCachedComponentImage(), nullptr);
+
+    findOne<TindervaleEditor::Panel> (direct)->setCachedComponentImage (nullptr);
+    for (auto* knob : findAll<tinderui::Knob> (direct))
+        knob->setCachedComponentImage (nullptr);
+    for (auto* toggle : findAll<tinderui::ToggleSwitch> (direct))
+        toggle->setCachedComponentImage (nullptr);
+
+    for (const auto& size : { juce::Point<int> (1134, 567), juce::Point<int> (700, 350), juce::Point<int> (2520, 1260) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        direct.setSize (size.x, size.y);
+        const auto viaImages = paintWhole (*editor);
+        const auto straight = paintWhole (direct);
+
+        const int pixels = size.x * size.y;
+        EXPECT_LT (countDifferences (viaImages, straight, 8), pixels / 2000) << "more than 0.05 % of the pixels moved";
+    }
 }
 
 TEST_F (SynthEditorTest, LfoWaveShowsTheSquareIconForItsSquareChoice)
