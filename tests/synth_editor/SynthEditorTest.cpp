@@ -14,9 +14,9 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
-#include <set>
 
 namespace
 {
