@@ -397,8 +397,10 @@ void TindervaleProcessor::setStateInformation (const void* data, int sizeInBytes
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
+    // The tag is compared without regard to case, as hasTagName does, but without its debug
+    // assertion, which would fire on a state that is valid here.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
