@@ -46,6 +46,11 @@ Editor::Editor (Processor& owner)
     lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, tinderui::Palette::amber);
     lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::black);
 
+    // The panel keeps the face and every control, at the device scale, in one image that a
+    // repaint only refreshes where a control asked for it: an uncovered window or a full host
+    // repaint then costs one blit instead of every knob, and the LED's 30 repaints a second touch
+    // its own few pixels. The panel's origin lies on a whole device pixel, so the blit is exact.
+    panel.setBufferedToImage (true);
     addAndMakeVisible (panel);
 
     for (int i = 0; i < 4; ++i)

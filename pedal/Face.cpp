@@ -17,11 +17,6 @@ constexpr float kPlateCorner = 10.0f;
 constexpr float kScrewInset = 19.0f;
 constexpr float kGrooveInset = 34.0f;
 constexpr float kSpeckleOpacity = 0.55f;
-constexpr float kPlateShadowAlpha = 0.55f;
-constexpr int kPlateShadowRadius = 8;
-// How far the plate's shadow strips reach under the plate: the corner rounding (10) plus the
-// blur's spread (two three-tap passes per pixel of radius, 16) plus a margin.
-constexpr int kPlateShadowStripDepth = 30;
 constexpr float kSheenRadius = 272.0f; // from (8, 8) to (228, 168), where the sheen has faded out
 
 // A cached face larger than this (in pixels per side) is not worth keeping; such a context is
@@ -98,7 +93,7 @@ void drawPlate (juce::Graphics& g, int designWidth, int designHeight)
 
     juce::Path plate;
     plate.addRoundedRectangle (area, kPlateCorner);
-    drawPlateShadow (g, area);
+    tinderui::drawDropShadow (g, plate, juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 8, { 0, -1 }));
 
     {
         juce::Graphics::ScopedSaveState clipToPlate (g);
@@ -137,47 +132,6 @@ void drawTextIfVisible (juce::Graphics& g, const juce::String& text, juce::Recta
         g.drawText (text, area, justification, false);
 }
 } // namespace
-
-// The shadow shows only in a band around the plate's edge; the opaque plate covers the rest, and
-// the blur costs in proportion to the clip's bounding box. So it is drawn in four strips, one per
-// edge, the corners going with the top and bottom ones. Every strip's bounding box spans its whole
-// edge and reaches kPlateShadowStripDepth under the plate, further than the blur spreads, so each
-// visible pixel comes out as one shadow over the whole plate gives it. The side strips keep a
-// full-height box through a one-pixel column where the shadow image does not reach.
-void drawPlateShadow (juce::Graphics& g, juce::Rectangle<float> plateArea)
-{
-    juce::Path plate;
-    plate.addRoundedRectangle (plateArea, kPlateCorner);
-    const juce::DropShadow shadow (juce::Colours::black.withAlpha (kPlateShadowAlpha), kPlateShadowRadius, { 0, -1 });
-
-    const auto box = plateArea.getSmallestIntegerContainer();
-    const int depth = kPlateShadowStripDepth;
-    if (box.getWidth() <= 2 * depth || box.getHeight() <= 2 * depth)
-    {
-        tinderui::drawDropShadow (g, plate, shadow);
-        return;
-    }
-
-    // The kit's helper clips to the path's box (moved by the offset) grown by the radius + 3; the
-    // shadow image is that box grown by the radius + 1 only.
-    const auto reach = (box + shadow.offset).expanded (shadow.radius + 3);
-    const int spareColumn = shadow.radius + 2;
-    const auto top = reach.withBottom (box.getY() + depth);
-    const auto bottom = reach.withTop (box.getBottom() - depth);
-    const auto middle = reach.withTop (top.getBottom()).withBottom (bottom.getY());
-
-    juce::RectangleList<int> left (middle.withRight (box.getX() + depth));
-    left.add (reach.withX (box.getX() - spareColumn).withWidth (1));
-    juce::RectangleList<int> right (middle.withLeft (box.getRight() - depth));
-    right.add (reach.withX (box.getRight() + spareColumn - 1).withWidth (1));
-
-    for (const auto& strip : { juce::RectangleList<int> (top), juce::RectangleList<int> (bottom), left, right })
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        if (g.reduceClipRegion (strip))
-            tinderui::drawDropShadow (g, plate, shadow);
-    }
-}
 
 void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
 {

@@ -28,11 +28,6 @@ struct FaceStyle
 // light over the face costs little.
 void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style);
 
-// The dark plate's drop shadow (black at 0.55, radius 8, one pixel up), drawn in strips around
-// the plate's edge so the blur runs over the band where it shows and not under the plate. The
-// plate must be painted over it, opaque.
-void drawPlateShadow (juce::Graphics& g, juce::Rectangle<float> plateArea);
-
 // The face rendered once per device scale and then only blitted: the lights repaint about 30
 // times a second and the host may repaint the window at will. Message thread only.
 class FaceCache

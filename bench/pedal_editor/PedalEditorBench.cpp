@@ -1,6 +1,6 @@
 // What the pedal editor costs to paint: the face rendered from scratch (what a new window or a new
-// scale pays once), the whole editor from the cached face (any later full repaint) and the LED
-// alone (about 30 times a second while the pedal plays).
+// scale pays once), a new editor's first paint, the whole editor once its panel image is made
+// (any later full repaint) and the LED changing (about 30 times a second while the pedal plays).
 #include "DriveProcessor.h"
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
@@ -102,10 +102,14 @@ void BM_LedRepaint (benchmark::State& state)
         juce::Graphics warm (image);
         drive.editor->paintEntireComponent (warm, true);
     }
-    // What the window repaints when the LED asks to: its area, through every layer above it.
+    // What the window repaints when the LED changes: its area, through every layer above it.
     const auto area = drive.editor->getLocalArea (drive.led, drive.led->getLocalBounds());
+    bool bright = false;
     for (auto _ : state)
     {
+        bright = ! bright;
+        drive.processor->lightLevel = bright ? 0.9f : 0.3f;
+        drive.editor->timerCallback();
         juce::Graphics g (image);
         g.reduceClipRegion (area);
         drive.editor->paintEntireComponent (g, true);

@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,12 +96,19 @@ public:
     void process (float*, float*, int, const pedal::TransportInfo&) override {}
 
     int getNumPrograms() override { return reportsNoPrograms ? 0 : pedal::Processor::getNumPrograms(); }
+    int getCurrentProgram() override { return reportedProgram.value_or (pedal::Processor::getCurrentProgram()); }
 
     void setCurrentProgram (int index) override
     {
         ++recalls;
         pedal::Processor::setCurrentProgram (index);
+        if (pedal::Processor::getCurrentProgram() == index)
+            reportedProgram.reset();
     }
+
+    // Reports this program, whatever it is, until a preset is recalled: what a processor that
+    // kept a saved program as it was would report.
+    void reportProgram (int program) { reportedProgram = program; }
 
     void set (const char* id, float plain)
     {
@@ -112,5 +120,6 @@ public:
 
 private:
     bool reportsNoPrograms = false;
+    std::optional<int> reportedProgram;
 };
 } // namespace pedaleditortest

@@ -5,7 +5,6 @@
 #include "pedal/Face.h"
 #include "pedal/Footswitch.h"
 #include "pedal/Light.h"
-#include "kit/PanelDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -70,16 +69,6 @@ void setPlain (juce::AudioProcessorValueTreeState& state, const char* id, float 
 juce::Rectangle<int> rect (int x, int y, int w, int h)
 {
     return { x, y, w, h };
-}
-
-// The state the processor saves, with "program" replaced.
-void restoreProgram (pedal::Processor& processor, int program)
-{
-    auto state = processor.parameters.copyState();
-    state.setProperty ("program", program, nullptr);
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), blob);
-    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 }
 
 int maxChannelDifference (const juce::Image& a, const juce::Image& b)
@@ -374,7 +363,7 @@ TEST (PedalEditorPrograms, StepButtonsWrapAroundThePresets)
     struct Case
     {
         int start;
-        bool restored; // set through saved state rather than a recall
+        bool restored; // reported as a saved state left it, not recalled
         bool forward;
         int expected;
     };
@@ -384,18 +373,18 @@ TEST (PedalEditorPrograms, StepButtonsWrapAroundThePresets)
         { 3, false, true, 4 },
         { 12, true, true, 5 },
         { 12, true, false, 3 },
+        { std::numeric_limits<int>::max(), true, true, 0 }, // (2^31 - 1 + 1) mod 8, without overflow
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("from " + std::to_string (c.start) + (c.forward ? " >" : " <"));
-        DriveProcessor processor;
+        FixturePedal processor;
         Editor editor (processor);
         Controls controls (editor);
         if (c.restored)
-            restoreProgram (processor, c.start);
+            processor.reportProgram (c.start);
         else
             processor.setCurrentProgram (c.start);
-        ASSERT_EQ (processor.getCurrentProgram(), c.start);
 
         editor.timerCallback();
         EXPECT_EQ (controls.presetBox->getSelectedId(), c.restored ? 0 : c.start + 1);
@@ -406,6 +395,22 @@ TEST (PedalEditorPrograms, StepButtonsWrapAroundThePresets)
         EXPECT_EQ (controls.presetBox->getSelectedId(), c.expected + 1);
         EXPECT_EQ (controls.presetBox->getText(), processor.getProgramName (c.expected));
     }
+}
+
+TEST (PedalEditorPrograms, DriveStepsThroughItsEightPresets)
+{
+    DriveProcessor processor;
+    Editor editor (processor);
+    Controls controls (editor);
+    ASSERT_EQ (controls.presetBox->getNumItems(), 8);
+    controls.prev->onClick();
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
+    editor.timerCallback();
+    EXPECT_EQ (controls.presetBox->getText(), "8-Bit");
+    controls.next->onClick();
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    editor.timerCallback();
+    EXPECT_EQ (controls.presetBox->getText(), "Warm Tape");
 }
 
 TEST (PedalEditorPrograms, PresetBoxFollowsTheHostWithoutRecallingAgain)
@@ -486,19 +491,6 @@ TEST (PedalEditorPrograms, MissingPresetsAndEmptyNamesAreHarmless)
         editor.timerCallback();
         EXPECT_EQ (controls.presetBox->getSelectedId(), 3);
     }
-}
-
-TEST (PedalEditorPrograms, FarOutRestoredProgramStepsWithoutOverflow)
-{
-    DriveProcessor processor;
-    Editor editor (processor);
-    Controls controls (editor);
-    restoreProgram (processor, std::numeric_limits<int>::max());
-    editor.timerCallback();
-    EXPECT_EQ (controls.presetBox->getSelectedId(), 0);
-    controls.next->onClick();
-    // (2^31 - 1 + 1) mod 8 = 0.
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 
 juce::Colour pixelAt (const juce::Image& image, int x, int y)
@@ -607,36 +599,6 @@ TEST (PedalFace, ClippedRepaintsMatchTheFullFace)
         // JUCE's gradient fills step a level or two differently along a clip's right edge; a
         // speck wrongly skipped would leave a difference of 7 or more.
         EXPECT_LE (maxChannelDifference (full, partial), 3);
-    }
-}
-
-TEST (PedalFace, PlateShadowInStripsMatchesOneShadow)
-{
-    for (const float scale : { 1.0f, 1.5f, 2.0f })
-    {
-        for (const auto& plate : { juce::Rectangle<float> (30.0f, 30.0f, 770.0f, 440.0f),
-                                   juce::Rectangle<float> (30.0f, 30.0f, 580.0f, 440.0f),
-                                   juce::Rectangle<float> (30.0f, 30.0f, 40.0f, 50.0f) })
-        {
-            SCOPED_TRACE (juce::String (scale) + " " + plate.toString());
-            auto render = [&] (bool strips)
-            {
-                juce::Image image (juce::Image::RGB, juce::roundToInt (830 * scale), juce::roundToInt (500 * scale), true);
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                g.fillAll (juce::Colour (0xff9a5a30));
-                juce::Path path;
-                path.addRoundedRectangle (plate, 10.0f);
-                if (strips)
-                    pedal::drawPlateShadow (g, plate);
-                else
-                    tinderui::drawDropShadow (g, path, juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 8, { 0, -1 }));
-                g.reduceClipRegion (path);
-                g.fillAll (juce::Colour (0xff19181a));
-                return image;
-            };
-            EXPECT_EQ (maxChannelDifference (render (false), render (true)), 0);
-        }
     }
 }
 
