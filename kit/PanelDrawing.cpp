@@ -1,9 +1,11 @@
 #include "kit/PanelDrawing.h"
+#include "kit/DeviceCache.h"
 #include "kit/Palette.h"
 #include "kit/ShadowMask.h"
 #include "kit/Textures.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace tinderui
 {
@@ -14,9 +16,14 @@ constexpr std::int64_t kCheekSeed = 77;
 constexpr int kCheekGrainStrokes = 46;
 constexpr int kCheekKnots = 3;
 constexpr float kCheekGrainStepY = 6.0f;
+// How far the cheeks' grain strokes may reach past the panel's edges: their wander (at most
+// 3 + 1.5), half the widest stroke and its mitred corners.
+constexpr float kCheekGrainOverhang = 8.0f;
 constexpr int kWearArcs = 22;
 constexpr float kLampGlowRadius = 44.0f;
 constexpr float kLampGlowThreshold = 0.01f;
+constexpr int kBackgroundCacheKind = 1;
+constexpr int kShadowCacheKind = 2;
 
 juce::ColourGradient linearGradient (juce::Colour c1, float x1, float y1, juce::Colour c2, float x2, float y2)
 {
@@ -126,9 +133,18 @@ void drawDropShadow (juce::Graphics& g, const juce::Path& path, const juce::Drop
     if (area.getWidth() <= 2 || area.getHeight() <= 2)
         return;
 
-    g.setColour (shadow.colour);
-    g.drawImageAt (shadowMask (path, shadow.radius, shadow.offset - area.getPosition(), area.getWidth(), area.getHeight()),
-                   area.getX(), area.getY(), true);
+    const auto& mask = shadowMask (path, shadow.radius, shadow.offset - area.getPosition(), area.getWidth(), area.getHeight());
+    const auto paint = [&] (juce::Graphics& painter)
+    {
+        painter.setColour (shadow.colour);
+        painter.drawImageAt (mask.image, area.getX(), area.getY(), true);
+    };
+
+    // Scaled, the mask is resampled over every device pixel of the area on every paint; the
+    // resampled shadow is the same each time, so it is kept at device resolution.
+    const DeviceCacheKey key { kShadowCacheKind, { static_cast<std::int64_t> (mask.id), static_cast<std::int64_t> (shadow.colour.getARGB()) } };
+    if (! drawThroughDeviceCache (g, area.toFloat(), key, paint))
+        paint (g);
 }
 
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle, bool light)
@@ -176,7 +192,9 @@ void drawWaveIcon (juce::Graphics& g, juce::Rectangle<float> area, int type)
     g.strokePath (wave, juce::PathStrokeType (1.1f));
 }
 
-void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth)
+namespace
+{
+void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth)
 {
     const auto area = bounds.toFloat();
     const float X = area.getX(), Y = area.getY(), W = area.getWidth(), H = area.getHeight();
@@ -205,6 +223,19 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int ch
     for (int side = 0; side < 2; ++side)
         if (! cheeks[side].isEmpty())
             drawCheek (g, cheeks[side], side == 0, random);
+}
+
+} // namespace
+
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth)
+{
+    // A full-window background costs a resampled grain texture and two gradients over every
+    // device pixel; the finished picture is kept at device resolution and copied instead
+    // whenever the context maps it onto whole device pixels.
+    const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
+    if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
+                                  [&] (juce::Graphics& painter) { paintBackground (painter, bounds, cheekWidth); }))
+        paintBackground (g, bounds, cheekWidth);
 }
 
 void drawGroove (juce::Graphics& g, juce::Line<float> line)

@@ -83,14 +83,15 @@ struct Mask
     std::uint64_t hash;
     int radius;
     juce::Path shape; // the path as drawn into the mask, to tell hash collisions apart
-    juce::Image image;
+    ShadowMask mask;
 };
 } // namespace
 
-const juce::Image& shadowMask (const juce::Path& path, int radius, juce::Point<int> shift, int width, int height)
+const ShadowMask& shadowMask (const juce::Path& path, int radius, juce::Point<int> shift, int width, int height)
 {
     static std::deque<Mask> masks;
     static size_t bytes = 0;
+    static std::uint64_t nextId = 1;
 
     // Moved exactly as the rasteriser would move it, so equal keys mean equal pixels.
     juce::Path shape (path);
@@ -98,9 +99,9 @@ const juce::Image& shadowMask (const juce::Path& path, int radius, juce::Point<i
     const auto hash = hashOf (shape, radius, width, height);
 
     for (const auto& mask : masks)
-        if (mask.hash == hash && mask.radius == radius && mask.image.getWidth() == width
-            && mask.image.getHeight() == height && mask.shape == shape)
-            return mask.image;
+        if (mask.hash == hash && mask.radius == radius && mask.mask.image.getWidth() == width
+            && mask.mask.image.getHeight() == height && mask.shape == shape)
+            return mask.mask;
 
     juce::Image image (juce::Image::SingleChannel, width, height, true);
     {
@@ -113,12 +114,13 @@ const juce::Image& shadowMask (const juce::Path& path, int radius, juce::Point<i
     const auto size = static_cast<size_t> (width) * static_cast<size_t> (height);
     while (! masks.empty() && (masks.size() >= kMaxMasks || bytes + size > kMaxMaskBytes))
     {
-        bytes -= static_cast<size_t> (masks.front().image.getWidth()) * static_cast<size_t> (masks.front().image.getHeight());
+        const auto& oldest = masks.front().mask.image;
+        bytes -= static_cast<size_t> (oldest.getWidth()) * static_cast<size_t> (oldest.getHeight());
         masks.pop_front();
     }
 
     bytes += size;
-    masks.push_back ({ hash, radius, shape, std::move (image) });
-    return masks.back().image;
+    masks.push_back ({ hash, radius, shape, { nextId++, std::move (image) } });
+    return masks.back().mask;
 }
 } // namespace tinderui

@@ -5,10 +5,18 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+
 namespace tinderui
 {
+struct ShadowMask
+{
+    std::uint64_t id; // unique for the life of the program: cached drawings of the mask use it
+    juce::Image image;
+};
+
 // The single-channel mask of the given size holding the path, moved by `shift`, filled white and
 // blurred as juce::DropShadow blurs with that radius: the very image juce::DropShadow::drawForPath
 // draws for an unclipped shadow. The reference stays valid until the next call.
-const juce::Image& shadowMask (const juce::Path& path, int radius, juce::Point<int> shift, int width, int height);
+const ShadowMask& shadowMask (const juce::Path& path, int radius, juce::Point<int> shift, int width, int height);
 } // namespace tinderui

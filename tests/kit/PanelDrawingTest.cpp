@@ -15,10 +15,11 @@ int brightness (juce::Colour c)
 
 TEST (DropShadow, ClippedShadowHasThePixelsOfThePlainOne)
 {
-    // The helper only narrows the clip, under every scale the editors use and with the shadow cut
-    // by the image's edge or by a caller's clip. Unscaled and at whole scales the pixels are
-    // those of the plain draw exactly; at fractional scales JUCE's resampler steps across each row
-    // from the clip's left edge, so single pixels may differ by one level.
+    // The helper draws the shadow from a cached mask, and on a scaled context from a cached
+    // device-resolution copy; under every scale the editors use, and with the shadow cut by the
+    // image's edge or by a caller's clip, its pixels are those of the plain draw. Unscaled they
+    // are exactly those; scaled, JUCE's resampler steps across each row from the left edge of
+    // whatever it fills, so single pixels may differ by one level.
     struct Case
     {
         float scale;
@@ -31,9 +32,10 @@ TEST (DropShadow, ClippedShadowHasThePixelsOfThePlainOne)
         { 1.0f, { 40.3f, 30.7f, 42.0f, 42.0f }, {}, 0 },
         { 1.0f, { 40.0f, 30.0f, 42.0f, 42.0f }, { 0, 0, 70, 60 }, 0 },
         { 1.0f, { -10.0f, -6.0f, 42.0f, 42.0f }, {}, 0 },
-        { 2.0f, { 40.0f, 30.0f, 42.0f, 42.0f }, {}, 0 },
-        { 2.0f, { 40.0f, 30.0f, 42.0f, 42.0f }, { 55, 50, 100, 100 }, 0 },
-        { 0.5f, { 40.0f, 30.0f, 42.0f, 42.0f }, {}, 0 },
+        { 2.0f, { 40.0f, 30.0f, 42.0f, 42.0f }, {}, 1 },
+        { 2.0f, { 40.0f, 30.0f, 42.0f, 42.0f }, { 55, 50, 100, 100 }, 1 },
+        { 2.0f, { 40.25f, 30.5f, 42.0f, 42.0f }, {}, 1 },
+        { 0.5f, { 40.0f, 30.0f, 42.0f, 42.0f }, {}, 1 },
         { 0.9f, { 40.3f, 30.7f, 42.0f, 42.0f }, {}, 1 },
         { 0.9f, { -10.0f, -6.0f, 42.0f, 42.0f }, {}, 1 },
         { 1.35f, { 12.5f, 7.25f, 60.0f, 24.0f }, {}, 1 },
@@ -66,8 +68,8 @@ TEST (DropShadow, ClippedShadowHasThePixelsOfThePlainOne)
             ASSERT_GT (kittest::countOpaquePixels (plain, {}, 20), 100);
             EXPECT_LE (kittest::maxChannelDifference (clipped, plain), c.tolerance)
                 << "scale " << c.scale << ", shape " << c.shape.toString() << ", radius " << shadow.radius;
-            EXPECT_EQ (kittest::countOpaquePixels (clipped), kittest::countOpaquePixels (plain))
-                << "scale " << c.scale << ", shape " << c.shape.toString() << ", radius " << shadow.radius;
+            // Drawing it again, now from the caches, gives the same pixels as the first time.
+            EXPECT_TRUE (kittest::sameBytes (draw (true), clipped)) << "scale " << c.scale << ", radius " << shadow.radius;
         }
 }
 
@@ -335,6 +337,56 @@ TEST (PanelBackground, NarrowPanelKeepsBothCheeksAndEveryPaintIsTheSame)
     const auto movedBack = moved.getClippedImage ({ 20, 0, 300, 160 }).createCopy();
     EXPECT_LE (kittest::maxChannelDifference (movedBack, wide), 2);
     EXPECT_LT (kittest::countDifferentPixels (movedBack, wide), 300 * 160 / 50);
+}
+
+TEST (PanelBackground, CachedCopyHasThePixelsOfTheDirectPaint)
+{
+    // The panel is drawn from a device-resolution copy wherever the context maps it onto whole
+    // device pixels. A context whose first clip pixel is missing cannot be checked for that and
+    // is painted directly, which gives the reference. Exact where the copy sits at the device
+    // origin; elsewhere JUCE's gradients and resampler round from absolute device positions, so
+    // single pixels may differ by a level.
+    struct Case
+    {
+        float scale;
+        juce::Point<int> origin;
+        juce::Rectangle<int> bounds;
+        int tolerance;
+    };
+    const Case cases[] = {
+        { 1.0f, { 0, 0 }, { 0, 0, 300, 160 }, 0 },
+        { 1.0f, { 7, 3 }, { 10, 5, 260, 140 }, 1 },
+        { 2.0f, { 0, 0 }, { 0, 0, 300, 160 }, 1 },
+        { 2.0f, { 0, 0 }, { 0, 0, 40, 160 }, 1 },
+        { 0.5f, { 0, 0 }, { 0, 0, 300, 160 }, 1 },
+        { 0.9f, { 0, 0 }, { 0, 0, 300, 160 }, 1 },
+        { 0.9f, { 13, 7 }, { 0, 0, 300, 160 }, 0 }, // a fractional device offset: painted directly
+        { 1.35f, { 0, 0 }, { 4, 0, 290, 150 }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto paint = [&] (bool direct)
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (340.0f * c.scale), juce::roundToInt (180.0f * c.scale), true);
+            juce::Graphics g (image);
+            if (direct)
+                g.excludeClipRegion ({ 0, 0, 1, 1 });
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setOrigin (c.origin);
+            tinderui::drawPanelBackground (g, c.bounds, 26);
+            return image;
+        };
+
+        auto reference = paint (true);
+        const auto cached = paint (false);
+        auto again = paint (false);
+        reference.setPixelAt (0, 0, cached.getPixelAt (0, 0));
+
+        EXPECT_LE (kittest::maxChannelDifference (cached, reference), c.tolerance) << "scale " << c.scale << ", " << c.bounds.toString();
+        EXPECT_TRUE (kittest::sameBytes (again, cached));
+        EXPECT_GT (kittest::countOpaquePixels (cached, {}, 254), 1000);
+    }
 }
 
 TEST (WearArcs, SameSeedSameMarks)

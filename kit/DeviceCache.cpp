@@ -1,0 +1,119 @@
+#include "kit/DeviceCache.h"
+
+#include <cmath>
+#include <deque>
+
+namespace tinderui
+{
+namespace
+{
+// Window-sized panels at a high display scale take some 13 MB each; the rest are shadows.
+constexpr size_t kMaxEntries = 256;
+constexpr size_t kMaxBytes = 48 * 1024 * 1024;
+
+// The float whose product with the scale is exactly 1, if one lies next to 1 / scale: with it
+// the compensated context maps one unit onto one device pixel exactly.
+float exactInverse (float scale) noexcept
+{
+    if (! (scale > 0.0f) || ! std::isfinite (scale))
+        return 0.0f;
+
+    const float guess = 1.0f / scale;
+    float below = guess, above = guess;
+    for (int step = 0; step < 3; ++step)
+    {
+        if (scale * below == 1.0f)
+            return below;
+        if (scale * above == 1.0f)
+            return above;
+        below = std::nextafter (below, 0.0f);
+        above = std::nextafter (above, 2.0f * guess);
+    }
+    return 0.0f;
+}
+
+struct Entry
+{
+    DeviceCacheKey key;
+    float scale;
+    juce::Rectangle<int> device; // where the bitmap lands, in device pixels relative to the context's origin
+    juce::Point<float> phase;    // the drawing's offset within its first device pixel
+    juce::Image image;
+};
+
+size_t bytesOf (const juce::Image& image)
+{
+    return static_cast<size_t> (image.getWidth()) * static_cast<size_t> (image.getHeight()) * 4;
+}
+} // namespace
+
+bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
+                             const std::function<void (juce::Graphics&)>& paint)
+{
+    if (userArea.isEmpty())
+        return false;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float inverse = exactInverse (scale);
+    if (inverse == 0.0f)
+        return false;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (inverse));
+
+    // One unit is now one device pixel, up to a translation that must be whole for a copy to land
+    // on the grid: a single-pixel clip reads back as itself only then.
+    const auto clip = g.getClipBounds();
+    if (clip.isEmpty())
+        return true; // nothing here is to be painted
+    {
+        const juce::Graphics::ScopedSaveState probe (g);
+        const juce::Rectangle<int> pixel (clip.getX(), clip.getY(), 1, 1);
+        g.reduceClipRegion (pixel);
+        if (g.getClipBounds() != pixel)
+            return false;
+    }
+
+    // The area in these pixel units, computed as the context computes positions.
+    const juce::Rectangle<float> scaled (scale * userArea.getX(), scale * userArea.getY(),
+                                         scale * userArea.getWidth(), scale * userArea.getHeight());
+    const auto device = scaled.getSmallestIntegerContainer();
+    const juce::Point<float> phase (scaled.getX() - static_cast<float> (device.getX()), scaled.getY() - static_cast<float> (device.getY()));
+
+    static std::deque<Entry> entries;
+    static size_t bytes = 0;
+
+    const Entry* found = nullptr;
+    for (const auto& e : entries)
+        if (e.key == key && e.scale == scale && e.phase == phase && e.device.getWidth() == device.getWidth()
+            && e.device.getHeight() == device.getHeight())
+        {
+            found = &e;
+            break;
+        }
+
+    if (found == nullptr)
+    {
+        juce::Image image (juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
+        {
+            juce::Graphics painter (image);
+            painter.addTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (-device.getX()),
+                                                                                  static_cast<float> (-device.getY())));
+            paint (painter);
+        }
+
+        while (! entries.empty() && (entries.size() >= kMaxEntries || bytes + bytesOf (image) > kMaxBytes))
+        {
+            bytes -= bytesOf (entries.front().image);
+            entries.pop_front();
+        }
+        bytes += bytesOf (image);
+        entries.push_back ({ key, scale, device, phase, std::move (image) });
+        found = &entries.back();
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (found->image, device.getX(), device.getY());
+    return true;
+}
+} // namespace tinderui

@@ -1,0 +1,31 @@
+#pragma once
+// Device-resolution bitmaps of finished drawings. A drawing that is expensive at the device's
+// pixel density (a window-sized textured panel, a resampled shadow) but always the same is
+// rendered once per scale and position within the pixel grid, then copied. Message thread only.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace tinderui
+{
+// What a cached drawing depends on besides the context's scale: equal keys must mean equal
+// drawings in user space.
+struct DeviceCacheKey
+{
+    int kind = 0;
+    std::array<std::int64_t, 5> values {};
+
+    bool operator== (const DeviceCacheKey& other) const noexcept { return kind == other.kind && values == other.values; }
+};
+
+// Draws what `paint` draws inside `userArea` (user coordinates; nothing may fall outside it)
+// from a cached device-resolution bitmap, rendering the bitmap on first use. Returns false,
+// drawing nothing, when the context does not map user units onto the device grid exactly
+// enough for a copy to give the same pixels (no exact inverse of its scale, or a fractional
+// offset); the caller then draws directly.
+bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
+                             const std::function<void (juce::Graphics&)>& paint);
+} // namespace tinderui
