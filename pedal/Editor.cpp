@@ -7,6 +7,7 @@
 #include "kit/Palette.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pedal
 {
@@ -25,6 +26,12 @@ int steppedProgram (int current, int count, int delta)
 {
     const auto n = static_cast<juce::int64> (count);
     return static_cast<int> ((static_cast<juce::int64> (current) + n + delta) % n);
+}
+
+// The preset box's item id of a program; one with no id left (the largest int) selects nothing.
+int itemIdOf (int program)
+{
+    return program < std::numeric_limits<int>::max() ? program + 1 : 0;
 }
 } // namespace
 
@@ -116,7 +123,7 @@ Editor::Editor (Processor& owner)
         if (name.isNotEmpty())
             presetBox.addItem (name, index + 1);
     }
-    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    presetBox.setSelectedId (itemIdOf (processor.getCurrentProgram()), juce::dontSendNotification);
     presetBox.onChange = [this]
     {
         const int id = presetBox.getSelectedId();
@@ -209,8 +216,7 @@ void Editor::updateLight (Light& light, float newLevel)
 
 void Editor::timerCallback()
 {
-    const int current = processor.getCurrentProgram();
-    const int wantedId = current < std::numeric_limits<int>::max() ? current + 1 : 0;
+    const int wantedId = itemIdOf (processor.getCurrentProgram());
     if (presetBox.getSelectedId() != wantedId)
         presetBox.setSelectedId (wantedId, juce::dontSendNotification);
 
