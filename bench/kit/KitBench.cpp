@@ -1,6 +1,7 @@
-// How long a full editor paint takes: 43 knobs on a textured panel at the scales editors use, the
-// cost of computing a panel-sized texture (paid once, on the first paint), and the drop shadows
-// on their own, through the kit's helper and through juce::DropShadow directly.
+// How long a full editor paint takes: 43 knobs on a textured panel at the scales editors use (and
+// the first paint at a new scale, before the kit's device-resolution copies exist), the cost of
+// computing a panel-sized texture (paid once), and the drop shadows on their own, through the
+// kit's helper and through juce::DropShadow directly.
 
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
@@ -110,6 +111,10 @@ juce::Image targetFor (float scale)
     return { juce::Image::ARGB, juce::roundToInt (kPanelWidth * scale), juce::roundToInt (kPanelHeight * scale), true };
 }
 
+// `uncached`: every paint as the first one at a new scale, before the kit's device-resolution
+// copies of the background and shadows exist. (A clip missing its first pixel keeps the kit from
+// checking the pixel grid, so it paints directly.)
+template <bool uncached>
 void BM_FullPanelPaint (benchmark::State& state)
 {
     startJuceOnce();
@@ -121,6 +126,8 @@ void BM_FullPanelPaint (benchmark::State& state)
     const auto paint = [&]
     {
         juce::Graphics g (image);
+        if (uncached)
+            g.excludeClipRegion ({ 0, 0, 1, 1 });
         g.addTransform (juce::AffineTransform::scale (scale));
         panel.paintEntireComponent (g, false);
     };
@@ -133,8 +140,10 @@ void BM_FullPanelPaint (benchmark::State& state)
     }
     state.SetLabel ("scale " + std::to_string (scale).substr (0, 4));
 }
-BENCHMARK (BM_FullPanelPaint)->Arg (50)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FullPanelPaint<false>)->Name ("BM_FullPanelPaint")->Arg (50)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FullPanelPaint<true>)->Name ("BM_FullPanelPaint/firstAtThisScale")->Arg (50)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
+// The panel background alone (from its device-resolution copy after the first paint).
 void BM_BackgroundOnly (benchmark::State& state)
 {
     const float scale = scaleOf (state);
