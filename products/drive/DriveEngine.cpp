@@ -62,14 +62,16 @@ float tapeCurve (float x) noexcept
 // The negative half is softer and saturates at -1.2: the asymmetry adds even harmonics.
 float overdriveCurve (float v) noexcept
 {
-    // The sign bit picks the half, as integers so that the loop vectorises (see limitMagnitude);
-    // only one tanh is taken, on the argument of the half that applies.
-    const bool negative = std::bit_cast<std::int32_t> (v) < 0;
-    const float softened = 0.75f * v;
-    const float t = fastTanh (std::bit_cast<float> (negative ? std::bit_cast<std::int32_t> (softened)
-                                                             : std::bit_cast<std::int32_t> (v)));
-    const float lower = 0.9f * t / 0.75f;
-    return std::bit_cast<float> (negative ? std::bit_cast<std::int32_t> (lower) : std::bit_cast<std::int32_t> (t));
+    // Only one tanh is taken, on the argument of the half that applies. The sign bit picks the
+    // half through a bit mask rather than a comparison so that the loop vectorises (see
+    // limitMagnitude); at -0 both halves give -0.
+    const std::int32_t negative = std::bit_cast<std::int32_t> (v) >> 31; // all ones below zero
+    auto pick = [negative] (float below, float above) {
+        return std::bit_cast<float> ((std::bit_cast<std::int32_t> (below) & negative)
+                                     | (std::bit_cast<std::int32_t> (above) & ~negative));
+    };
+    const float t = fastTanh (pick (0.75f * v, v));
+    return pick ((0.9f / 0.75f) * t, t);
 }
 
 // A rational fit of tanh that reaches its flat top at z = 3, where its slope is zero, so the
