@@ -19,6 +19,9 @@ constexpr float kCheekGrainStepY = 6.0f;
 // How far the cheeks' grain strokes may reach past the panel's edges: their wander (at most
 // 3 + 1.5), half the widest stroke and its mitred corners.
 constexpr float kCheekGrainOverhang = 8.0f;
+// From this height on a cheek's first knot (centred at least 0.2 of the height down, at most 54
+// tall above its centre) stays inside the panel.
+constexpr int kMinCachedPanelHeight = 280;
 constexpr int kWearArcs = 22;
 constexpr float kLampGlowRadius = 44.0f;
 constexpr float kLampGlowThreshold = 0.01f;
@@ -232,6 +235,14 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int ch
     // A full-window background costs a resampled grain texture and two gradients over every
     // device pixel; the finished picture is kept at device resolution and copied instead
     // whenever the context maps it onto whole device pixels.
+    // On a panel shorter than that the top knot of a cheek can reach above it by more than the
+    // margin the copy keeps; none of the family's panels is.
+    if (bounds.getHeight() < kMinCachedPanelHeight)
+    {
+        paintBackground (g, bounds, cheekWidth);
+        return;
+    }
+
     const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
     if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
                                   [&] (juce::Graphics& painter) { paintBackground (painter, bounds, cheekWidth); }))

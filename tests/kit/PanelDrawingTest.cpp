@@ -354,21 +354,22 @@ TEST (PanelBackground, CachedCopyHasThePixelsOfTheDirectPaint)
         int tolerance;
     };
     const Case cases[] = {
-        { 1.0f, { 0, 0 }, { 0, 0, 300, 160 }, 0 },
-        { 1.0f, { 7, 3 }, { 10, 5, 260, 140 }, 1 },
-        { 2.0f, { 0, 0 }, { 0, 0, 300, 160 }, 1 },
-        { 2.0f, { 0, 0 }, { 0, 0, 40, 160 }, 1 },
-        { 0.5f, { 0, 0 }, { 0, 0, 300, 160 }, 1 },
-        { 0.9f, { 0, 0 }, { 0, 0, 300, 160 }, 1 },
-        { 0.9f, { 13, 7 }, { 0, 0, 300, 160 }, 0 }, // a fractional device offset: painted directly
-        { 1.35f, { 0, 0 }, { 4, 0, 290, 150 }, 1 },
+        { 1.0f, { 0, 0 }, { 0, 0, 300, 300 }, 0 },
+        { 1.0f, { 7, 3 }, { 10, 5, 260, 290 }, 1 },
+        { 2.0f, { 0, 0 }, { 0, 0, 300, 300 }, 1 },
+        { 2.0f, { 0, 0 }, { 0, 0, 40, 300 }, 1 },
+        { 0.5f, { 0, 0 }, { 0, 0, 300, 300 }, 1 },
+        { 0.9f, { 0, 0 }, { 0, 0, 300, 300 }, 1 },
+        { 0.9f, { 13, 7 }, { 0, 0, 300, 300 }, 0 }, // a fractional device offset: painted directly
+        { 1.35f, { 0, 0 }, { 4, 0, 290, 290 }, 1 },
+        { 2.0f, { 0, 0 }, { 0, 0, 300, 160 }, 0 },  // short panels are always painted directly
     };
 
     for (const auto& c : cases)
     {
         const auto paint = [&] (bool direct)
         {
-            juce::Image image (juce::Image::ARGB, juce::roundToInt (340.0f * c.scale), juce::roundToInt (180.0f * c.scale), true);
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (340.0f * c.scale), juce::roundToInt (320.0f * c.scale), true);
             juce::Graphics g (image);
             if (direct)
                 g.excludeClipRegion ({ 0, 0, 1, 1 });

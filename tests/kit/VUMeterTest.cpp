@@ -106,10 +106,15 @@ TEST (VUMeter, OnlyTheNeedleValueIsDrawn)
 
 TEST (VUMeter, TinySizesPaintWithoutTrouble)
 {
+    // Down to nothing the face, the needle's clip and the glare shrink to empty; only the case's
+    // shadow (offset 3, 4, radius 8) reaches past the meter's bounds, as it does at every size.
     for (const int size : { 0, 1, 4, 12, 15 })
     {
-        const auto image = paintMeter (0.0f, -40.0f, size, size);
-        EXPECT_EQ (image.getWidth(), size);
+        tinderui::VUMeter meter;
+        meter.setSize (size, size);
+        const auto image = kittest::render (48, 48, [&] (juce::Graphics& g) { meter.paint (g); });
+        EXPECT_EQ (kittest::countOpaquePixels (image, { size + 16, 0, 48, 48 }), 0) << size;
+        EXPECT_EQ (kittest::countOpaquePixels (image, { 0, size + 16, 48, 48 }), 0) << size;
     }
 }
 } // namespace
