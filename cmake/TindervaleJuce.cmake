@@ -94,6 +94,11 @@ function(tinder_add_product target)
     tinder_link_juce_modules(${target} PRIVATE)
     target_link_libraries(${target} PRIVATE ${P_LINK}
         juce::juce_recommended_config_flags)
+    # The product's JUCE modules are compiled into this archive, which the linker reads before the
+    # product's own libraries; a module that only the product's code calls (the Drive's
+    # oversampler) would be passed over. Naming the archive again after them lets the linker
+    # come back for it.
+    target_link_libraries(${target} INTERFACE "$<TARGET_FILE:${target}>")
 
     # The host test loads every product's bundle, so it is built after all of them.
     set_property(GLOBAL APPEND PROPERTY TINDER_VST3_TARGETS ${target}_VST3)
