@@ -1,7 +1,9 @@
 #pragma once
 // Counts heap allocations made on the calling thread while armed. Linking this into a test
-// program replaces the global operator new (all forms) for the whole program; only allocations on
-// a thread that armed the counter are counted, so JUCE's own background threads do not disturb it.
+// program hooks the C library's allocation functions (malloc, calloc, realloc and the aligned
+// forms), which every operator new, container and JUCE heap block goes through; only allocations
+// on a thread that armed the counter are counted, so JUCE's own background threads do not disturb
+// it.
 //
 //     tindertest::AllocationCounter counter;   // arms on construction
 //     processor.processBlock (buffer, midi);
