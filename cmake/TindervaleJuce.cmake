@@ -48,6 +48,9 @@ function(tinder_link_juce_modules target visibility)
         target_link_libraries(${target} ${visibility} juce::${module})
     endforeach()
     target_compile_definitions(${target} ${visibility} ${TINDER_JUCE_DEFINES})
+    # g++ 12 misreads JUCE's listener-list iterators as dangling pointers; the modules are not ours
+    # to change, so that one false alarm is silenced where they are compiled.
+    target_compile_options(${target} PRIVATE -Wno-dangling-pointer)
     target_link_libraries(${target} ${visibility} juce::pkgconfig_JUCE_IMG_LINUX_DEPS z)
 endfunction()
 
