@@ -403,7 +403,10 @@ void TindervaleProcessor::setStateInformation (const void* data, int sizeInBytes
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    // The restored tree takes the state type's own spelling, so a blob accepted under another
+    // case is saved again under the tag this product always writes.
+    juce::ValueTree tree (parameters.state.getType());
+    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     // A program outside the preset list counts as absent. Left as it is, a VST3 host's controller
     // would clamp it to the last preset right after the restore and recall that preset over the

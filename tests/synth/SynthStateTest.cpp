@@ -159,6 +159,10 @@ TEST (SynthState, RestoreTakesWhatItCanAndIgnoresTheRest)
             expectSameValues (allValues (target), sourceValues);
             EXPECT_EQ (target.getCurrentProgram(), c.expectedProgram);
             EXPECT_EQ (counter.programChanges, 1) << "the host must hear of the new program";
+            const auto resaved = stateOf (target);
+            const auto resavedXml = juce::AudioProcessor::getXmlFromBinary (resaved.getData(), static_cast<int> (resaved.getSize()));
+            ASSERT_NE (resavedXml, nullptr);
+            EXPECT_EQ (resavedXml->getTagName(), "TINDERVALE") << "the next save writes the product's own tag";
         }
         else
         {
