@@ -1,5 +1,7 @@
 #include "SpringReverb.h"
 
+#include "EffectMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,9 +42,8 @@ constexpr int kMaxChunkSamples = 256;
 // Below this the chunks get too short to pay for themselves (sample rates under about 5.5 kHz).
 constexpr int kMinChunkSamples = 16;
 
-inline float limit (float x, float lo, float hi) noexcept { return std::min (std::max (x, lo), hi); }
-
-inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
+using effect_math::finiteOr;
+using effect_math::limit;
 } // namespace
 
 struct SpringReverb::BlockSetup

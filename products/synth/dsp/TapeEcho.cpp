@@ -1,5 +1,7 @@
 #include "TapeEcho.h"
 
+#include "EffectMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,11 +24,8 @@ constexpr float kRightWowRatio = 0.85f;
 constexpr float kReadGuardSamples = 2.0f;
 constexpr float kSaturation = 1.15f;
 
-// Explicit min/max rather than std::clamp: a line shorter than five samples gives hi < lo, which
-// std::clamp does not allow.
-inline float limit (float x, float lo, float hi) noexcept { return std::min (std::max (x, lo), hi); }
-
-inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
+using effect_math::finiteOr;
+using effect_math::limit;
 
 inline void advancePhase (float& phase, float increment) noexcept
 {

@@ -1,0 +1,16 @@
+#pragma once
+// Numeric guards that the echo and the spring share: values from hosts and saved state reach
+// them unchecked, and a line may be shorter than the reach of a read.
+
+#include <algorithm>
+#include <cmath>
+
+namespace effect_math
+{
+// Explicit min/max rather than std::clamp: a line shorter than five samples gives hi < lo, which
+// std::clamp does not allow (the result is then hi).
+inline float limit (float x, float lo, float hi) noexcept { return std::min (std::max (x, lo), hi); }
+
+// A non-finite setting would spread through every sample; the caller names what plays instead.
+inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
+} // namespace effect_math
