@@ -12,6 +12,11 @@ namespace
 constexpr double kInitialSampleRate = 48000.0;
 constexpr int kInitialBlockSize = 512;
 constexpr std::size_t kOversamplingExponent = 2; // two 2x stages
+// Blocks are taken in chunks of at most this many samples whatever the host announces: the
+// result does not depend on the chunking, and an announced size in the millions would otherwise
+// size the oversampler (four times over, past the range of its int sample counts) and the
+// engine's buffers for it.
+constexpr int kMaxChunkSamples = 8192;
 } // namespace
 
 DriveProcessor::DriveProcessor()
@@ -39,7 +44,7 @@ void DriveProcessor::prepare (double sampleRate, int newMaximumBlockSize)
     // A host announcing no rate or no block size leaves the last usable one in force: the chunk
     // loop needs a positive chunk and the filters a positive rate.
     build (sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : preparedSampleRate,
-           newMaximumBlockSize > 0 ? newMaximumBlockSize : maximumBlockSize);
+           newMaximumBlockSize > 0 ? std::min (newMaximumBlockSize, kMaxChunkSamples) : maximumBlockSize);
 }
 
 void DriveProcessor::build (double sampleRate, int newMaximumBlockSize)

@@ -11,6 +11,9 @@ namespace
 // A host that announces a tiny (or no) maximum block size still gets mono-bus effects that run in
 // reasonably sized chunks rather than a few samples at a time.
 constexpr int kMinMonoWorkSamples = 256;
+// The chunks do not change the result, so an announced size in the millions needs no buffer of
+// that size.
+constexpr int kMaxMonoWorkSamples = 8192;
 
 // Channel messages are at most three bytes; anything longer (system exclusive) is ignored anyway,
 // and skipping it keeps the MidiMessage below from allocating on the audio thread.
@@ -66,7 +69,7 @@ void TindervaleProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     engine.prepare (sampleRate);
     tapeEcho.prepare (sampleRate);
     springReverb.prepare (sampleRate);
-    monoWork.assign (static_cast<std::size_t> (std::max (maximumExpectedSamplesPerBlock, kMinMonoWorkSamples)), 0.0f);
+    monoWork.assign (static_cast<std::size_t> (std::clamp (maximumExpectedSamplesPerBlock, kMinMonoWorkSamples, kMaxMonoWorkSamples)), 0.0f);
 
     // The play head belongs to processBlock; until a block has read the host's tempo the echo
     // assumes the default tempo.

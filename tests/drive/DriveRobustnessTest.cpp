@@ -158,7 +158,8 @@ TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)
         int blockSize;
     };
     const Case cases[] = { { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 256 },
-                           { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 } };
+                           { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 },
+                           { 48000.0, std::numeric_limits<int>::max() } };
     for (const auto& c : cases)
     {
         DriveRig rig;

@@ -343,6 +343,7 @@ TEST (TindervaleProcessor, CopesWithHostsThatMisbehave)
         { "no block size announced", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 0); }, 2, 4096, true },
         { "block far longer than announced", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 32); }, 2, 8192, true },
         { "mono, block far longer than announced", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 32); }, 1, 8192, true },
+        { "mono, enormous block size announced", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, std::numeric_limits<int>::max()); }, 1, 512, true },
         { "three channels", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 512); }, 3, 512, true },
         { "no channels", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 512); }, 0, 512, false },
     };
