@@ -1,5 +1,6 @@
 #include "TindervaleProcessor.h"
 
+#include "EffectMath.h"
 #include "TindervaleEditor.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ const juce::String TindervaleProcessor::getName() const { return "Tindervale"; }
 void TindervaleProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // A host that reports no usable rate gets silence until it prepares properly.
-    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+    if (! effect_math::isUsableSampleRate (sampleRate))
     {
         prepared = false;
         return;

@@ -63,7 +63,7 @@ std::size_t firstAboveFrom (std::span<const float> x, std::size_t from, float th
 }
 } // namespace
 
-TEST (SpringReverb, PrepareSizesTheSpringsAndIgnoresRatesThatAreNotPositive)
+TEST (SpringReverb, PrepareSizesTheSpringsAndIgnoresUnusableRates)
 {
     SpringReverb spring; // usable as constructed: prepared at 48 kHz
     EXPECT_EQ (spring.getSampleRate(), 48000.0f);
@@ -73,7 +73,7 @@ TEST (SpringReverb, PrepareSizesTheSpringsAndIgnoresRatesThatAreNotPositive)
     EXPECT_NEAR (spring.getChannel (1).baseDelay, 2078.4f, 1.0e-3f);
 
     spring.prepare (44100.0);
-    for (double rate : { 0.0, -48000.0, static_cast<double> (kNaN), static_cast<double> (-kInf) })
+    for (double rate : { 0.0, -48000.0, static_cast<double> (kNaN), static_cast<double> (-kInf), 1.0e12 })
     {
         spring.prepare (rate);
         EXPECT_EQ (spring.getSampleRate(), 44100.0f) << rate;

@@ -278,7 +278,7 @@ TEST (TapeEcho, NonFiniteSettingsDoNotReachTheAudio)
     }
 }
 
-TEST (TapeEcho, PrepareSizesTheLinesAndIgnoresRatesThatAreNotPositive)
+TEST (TapeEcho, PrepareSizesTheLinesAndIgnoresUnusableRates)
 {
     TapeEcho echo;
     EXPECT_EQ (echo.getSampleRate(), 48000.0f);
@@ -288,7 +288,7 @@ TEST (TapeEcho, PrepareSizesTheLinesAndIgnoresRatesThatAreNotPositive)
     echo.prepare (96000.0);
     const int prepared = echo.getLine (0).size();
     EXPECT_GT (prepared, 2 * 124799);
-    for (double rate : { 0.0, -44100.0, static_cast<double> (kNaN), static_cast<double> (kInf) })
+    for (double rate : { 0.0, -44100.0, static_cast<double> (kNaN), static_cast<double> (kInf), 1.0e12 })
     {
         echo.prepare (rate);
         EXPECT_EQ (echo.getSampleRate(), 96000.0f) << rate;

@@ -7,6 +7,16 @@
 
 namespace effect_math
 {
+// Twice the fastest rate audio interfaces run at. Beyond it a rate is as unusable as one of 0:
+// the lines grow with the rate, and their lengths must fit an int.
+inline constexpr double kMaxSampleRate = 1536000.0;
+
+// False for rates at or below 0, above kMaxSampleRate, and NaN.
+inline bool isUsableSampleRate (double sampleRate) noexcept
+{
+    return sampleRate > 0.0 && sampleRate <= kMaxSampleRate;
+}
+
 // Explicit min/max rather than std::clamp: a line shorter than five samples gives hi < lo, which
 // std::clamp does not allow (the result is then hi).
 inline float limit (float x, float lo, float hi) noexcept { return std::min (std::max (x, lo), hi); }

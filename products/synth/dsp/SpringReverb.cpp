@@ -171,7 +171,7 @@ SpringReverb::SpringReverb()
 
 void SpringReverb::prepare (double newSampleRate)
 {
-    if (! (newSampleRate > 0.0) || ! std::isfinite (newSampleRate))
+    if (! effect_math::isUsableSampleRate (newSampleRate))
         return;
 
     sampleRate = static_cast<float> (newSampleRate);

@@ -39,8 +39,9 @@ public:
     // Prepared for 48 kHz, so the unit works before its owner prepares it.
     SpringReverb();
 
-    // Sizes the springs for the rate, sets their tap delays and clears them. A rate that is not a
-    // positive finite number is ignored and the previous preparation stays. Allocates.
+    // Sizes the springs for the rate, sets their tap delays and clears them. A rate that is not
+    // usable (not positive, NaN, or beyond effect_math::kMaxSampleRate) is ignored and the
+    // previous preparation stays. Allocates.
     void prepare (double sampleRate);
 
     // Silences both springs. Tap delays, write indices, the LFO phase and the rate stay.

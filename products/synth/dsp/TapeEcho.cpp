@@ -42,7 +42,7 @@ TapeEcho::TapeEcho()
 
 void TapeEcho::prepare (double newSampleRate)
 {
-    if (! (newSampleRate > 0.0) || ! std::isfinite (newSampleRate))
+    if (! effect_math::isUsableSampleRate (newSampleRate))
         return;
 
     sampleRate = static_cast<float> (newSampleRate);

@@ -27,8 +27,9 @@ public:
     // echo rather than an empty line.
     TapeEcho();
 
-    // Sizes both lines for the rate and clears them. A rate that is not a positive finite number
-    // is ignored and the previous preparation stays. Allocates.
+    // Sizes both lines for the rate and clears them. A rate that is not usable (not positive, NaN,
+    // or beyond effect_math::kMaxSampleRate) is ignored and the previous preparation stays.
+    // Allocates.
     void prepare (double sampleRate);
 
     // Silences both lines and the filters and lets the next block snap to its echo time. Write
