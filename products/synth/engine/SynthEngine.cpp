@@ -196,6 +196,25 @@ void SynthEngine::noteOn (int noteNumber, float noteVelocity)
                                                            : static_cast<float> (noteNumber);
     const float target = static_cast<float> (noteNumber);
 
+    // Starts a voice, or takes one over. Retriggering restarts both envelopes with the new
+    // velocity; the attack starts from the current level, so a retrigger does not click.
+    const auto play = [&] (Voice& v, bool retrigger) {
+        // A voice taken over while sounding glides (or jumps) on from where it is.
+        if (! v.active)
+            v.currentPitch = start;
+        v.note = noteNumber;
+        v.gate = true;
+        v.sustained = false;
+        v.active = true;
+        v.targetPitch = target;
+        if (retrigger)
+        {
+            v.velocity = noteVelocity;
+            v.ampEnv.stage = Envelope::attack;
+            v.filterEnv.stage = Envelope::attack;
+        }
+    };
+
     if (settings.poly)
     {
         Voice* chosen = nullptr;
@@ -232,54 +251,19 @@ void SynthEngine::noteOn (int noteNumber, float noteVelocity)
                     chosen = &voice;
         }
 
-        Voice& v = *chosen;
-        // A voice taken over while sounding glides (or jumps) on from where it is.
-        if (! v.active)
-            v.currentPitch = start;
-        v.velocity = noteVelocity;
-        v.note = noteNumber;
-        v.gate = true;
-        v.sustained = false;
-        v.active = true;
-        v.targetPitch = target;
-        v.age = ++noteCounter;
-        // The attack starts from the current level, so a retrigger does not click.
-        v.ampEnv.stage = Envelope::attack;
-        v.filterEnv.stage = Envelope::attack;
+        play (*chosen, true);
+        chosen->age = ++noteCounter;
     }
     else
     {
         std::erase (noteStack, noteNumber);
         noteStack.push_back (noteNumber);
 
+        // With legato a key pressed while another is held or sustained only moves the pitch;
+        // the envelopes run on and the old velocity stays.
         Voice& v = voices[0];
-        if (v.active && (v.gate || v.sustained))
-        {
-            v.note = noteNumber;
-            v.gate = true;
-            v.sustained = false;
-            v.targetPitch = target;
-            if (! settings.legato)
-            {
-                v.velocity = noteVelocity;
-                v.ampEnv.stage = Envelope::attack;
-                v.filterEnv.stage = Envelope::attack;
-            }
-            v.active = true;
-        }
-        else
-        {
-            if (! v.active)
-                v.currentPitch = start;
-            v.note = noteNumber;
-            v.gate = true;
-            v.sustained = false;
-            v.targetPitch = target;
-            v.velocity = noteVelocity;
-            v.ampEnv.stage = Envelope::attack;
-            v.filterEnv.stage = Envelope::attack;
-            v.active = true;
-        }
+        const bool held = v.active && (v.gate || v.sustained);
+        play (v, ! (held && settings.legato));
     }
     lastNote = noteNumber;
 }
