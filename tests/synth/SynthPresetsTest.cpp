@@ -246,20 +246,6 @@ TEST (SynthPresets, RecallsThatChangeNothing)
     }
 }
 
-namespace
-{
-struct ProgramChangeCounter final : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.programChanged)
-            ++programChanges;
-    }
-    int programChanges = 0;
-};
-} // namespace
-
 TEST (SynthPresets, HostIsToldWhenARecallChangesTheProgram)
 {
     TindervaleProcessor processor;

@@ -26,6 +26,18 @@ inline juce::MidiMessage noteOn (int note, float velocity = 1.0f) { return juce:
 inline juce::MidiMessage noteOff (int note) { return juce::MidiMessage::noteOff (1, note); }
 inline juce::MidiMessage controller (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); }
 
+// Counts the changes a host hears of that name a new program.
+struct ProgramChangeCounter final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++programChanges;
+    }
+    int programChanges = 0;
+};
+
 struct TimedEvent
 {
     juce::MidiMessage message;

@@ -51,17 +51,6 @@ void editSession (TindervaleProcessor& processor)
     setPlain (processor, "bendRange", 7.0f);
     setPlain (processor, "legato", 0.0f);
 }
-
-struct ProgramChangeCounter final : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.programChanged)
-            ++programChanges;
-    }
-    int programChanges = 0;
-};
 } // namespace
 
 TEST (SynthState, RoundTripRestoresValuesAndProgramWithoutARecall)
