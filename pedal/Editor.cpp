@@ -4,6 +4,7 @@
 #include "ComboStyle.h"
 #include "Footswitch.h"
 #include "Light.h"
+#include "kit/DeviceImage.h"
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -57,7 +58,7 @@ Editor::Editor (Processor& owner)
     // repaint only refreshes where a control asked for it: an uncovered window or a full host
     // repaint then costs one blit instead of every knob, and the LED's 30 repaints a second touch
     // its own few pixels. The panel's origin lies on a whole device pixel, so the blit is exact.
-    panel.setBufferedToImage (true);
+    panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
     addAndMakeVisible (panel);
 
     for (int i = 0; i < 4; ++i)
@@ -195,14 +196,7 @@ void Editor::stepProgram (int delta)
 
 void Editor::resized()
 {
-    const auto W = static_cast<float> (designWidth);
-    const auto H = static_cast<float> (designHeight);
-    panel.setBounds (0, 0, designWidth, designHeight);
-    const float scale = juce::jmin (static_cast<float> (getHeight()) / H, static_cast<float> (getWidth()) / W);
-    // An empty window keeps the last usable transform: a zero scale cannot be inverted, and the
-    // component maths divides by it.
-    if (scale > 0.0f && std::isfinite (scale))
-        panel.setTransform (juce::AffineTransform::scale (scale));
+    tinderui::fitPanelToWindow (*this, panel, designWidth, designHeight);
 }
 
 void Editor::updateLight (Light& light, float newLevel)
@@ -232,5 +226,7 @@ void Editor::timerCallback()
     const float level = std::isfinite (published) ? juce::jlimit (0.0f, 1.0f, published)
                                                   : (published > 0.0f ? 1.0f : 0.0f);
     updateLight (levelLight, engaged ? level : 0.0f);
+
+    tinderui::settlePanelImage (panel);
 }
 } // namespace pedal

@@ -1,9 +1,12 @@
 // What the pedal editor costs to paint: the face rendered from scratch (what a new window or a new
-// scale pays once), a new editor's first paint, the whole editor once its panel image is made
-// (any later full repaint) and the LED changing (about 30 times a second while the pedal plays).
+// scale pays once), a new editor's first paint, the first paint after a resize once the size has
+// settled, a paint during a live drag-resize (the held image resampled), the whole editor once its
+// panel image is made (any later full repaint) and the LED changing (about 30 times a second while
+// the pedal plays).
 #include "DriveProcessor.h"
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
+#include "kit/DeviceImage.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -79,6 +82,44 @@ void BM_FirstEditorPaint (benchmark::State& state)
     }
 }
 
+// Paints after the window took a size one pixel different each time: `hold` false is the settled
+// face rendered at its new scale, true is a live drag that holds the old image.
+void paintsAfterResizes (benchmark::State& state, bool hold)
+{
+    DriveEditor drive (scaleOf (state));
+    juce::Image image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
+    {
+        juce::Graphics warm (image);
+        drive.editor->paintEntireComponent (warm, true);
+    }
+    auto* cache = dynamic_cast<tinderui::DeviceImageCache*> (drive.panel->getCachedComponentImage());
+    const int width = drive.editor->getWidth();
+    int step = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++step;
+        const int newWidth = width + 2 * (step % 2);
+        drive.editor->setSize (newWidth, juce::roundToInt (newWidth * 500.0 / 830.0));
+        if (hold && cache != nullptr)
+            cache->holdScale(); // as resized() does for a window on screen
+        image = juce::Image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        drive.editor->paintEntireComponent (g, true);
+    }
+}
+
+void BM_FirstPaintAfterResize (benchmark::State& state)
+{
+    paintsAfterResizes (state, false);
+}
+
+void BM_PaintDuringResize (benchmark::State& state)
+{
+    paintsAfterResizes (state, true);
+}
+
 void BM_FullEditorPaint (benchmark::State& state)
 {
     DriveEditor drive (scaleOf (state));
@@ -119,6 +160,8 @@ void BM_LedRepaint (benchmark::State& state)
 
 BENCHMARK (BM_FaceFromScratch)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FirstPaintAfterResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PaintDuringResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LedRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 

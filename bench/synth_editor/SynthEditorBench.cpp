@@ -1,9 +1,10 @@
 // Painting the synthesizer's editor in software, as the window does on one core: a full paint at
-// three window sizes, the first paint after the window took a new size, and what one timer tick
-// repaints (the lamp region and the meter).
+// three window sizes, the first paint after the window took a new size, a paint during a live
+// drag-resize and what one timer tick repaints (the lamp region and the meter).
 #include "TindervaleEditor.h"
 #include "TindervaleProcessor.h"
 
+#include "kit/DeviceImage.h"
 #include "kit/VUMeter.h"
 
 #include <benchmark/benchmark.h>
@@ -83,6 +84,32 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
     }
 }
 BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
+
+// A paint while the window is being dragged to a new size: the face's image is held at the scale
+// it was drawn at and stands in, resampled, until the size settles.
+void BM_PaintDuringResize (benchmark::State& state)
+{
+    Rig rig (scaleOf (state));
+    rig.paint();
+    auto* cache = dynamic_cast<tinderui::DeviceImageCache*> (rig.editor->getChildComponent (0)->getCachedComponentImage());
+    const int width = rig.editor->getWidth();
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++step;
+        rig.editor->setSize (width + 2 * (step % 2), (width + 2 * (step % 2)) / 2);
+        if (cache != nullptr)
+            cache->holdScale(); // as resized() does for a window on screen
+        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        state.ResumeTiming();
+
+        rig.paint();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_PaintDuringResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
 
 // One timer tick with the lamp and the meter both moving, then the repaint of what it dirtied.
 void BM_TimerTickRepaint (benchmark::State& state)

@@ -3,6 +3,7 @@
 #include "SynthPresets.h"
 #include "TindervaleProcessor.h"
 
+#include "kit/DeviceImage.h"
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -35,102 +36,6 @@ constexpr float kMeterRestVu = -40.0f;
 const char* const kCategories[] = { "Init", "Bass", "Lead", "Pluck & Keys", "Pad & Brass", "FX" };
 } // namespace
 
-juce::AffineTransform TindervaleEditor::deviceImageTransform (float scale, juce::Point<float> offset) noexcept
-{
-    // JUCE copies an image pixel for pixel only when the whole transform is a translation whose
-    // fraction, truncated to 1/256 of a pixel, is under 1/8 of a pixel; a translation that
-    // rounding leaves a hair below a whole pixel would be resampled and blur. Half a step more
-    // keeps it on the copying path, which rounds to the whole pixel meant.
-    constexpr float kBiasPixels = 1.0f / 512.0f;
-    return juce::AffineTransform::translation (kBiasPixels - offset.x, kBiasPixels - offset.y).scaled (1.0f / scale);
-}
-
-// Keeps a component of the face as an image at device resolution, aligned to device pixels, and
-// paints into it again only the device pixels that its repaints dirtied. The panel keeps the whole
-// face this way, so a full paint of the window is one copy at any size; each control keeps its
-// own, so repainting a region of the face does not redraw the knobs in it (a knob costs two
-// blurred drop shadows and 36 knurl ridges). The image starts at the device pixel that holds the
-// component's origin, so drawing it back is a plain copy rather than a resampling that would
-// soften the small print, and a dirtied region is repainted in whole device pixels, so it comes
-// out exactly as a paint of the whole face would. It relies on the panel being scaled from the
-// editor's origin, which the editor guarantees.
-class TindervaleEditor::DeviceImageCache final : public juce::CachedComponentImage
-{
-public:
-    DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
-        : owner (component), panel (panelComponent)
-    {
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (! (scale > 0.0f && std::isfinite (scale)))
-        {
-            owner.paintEntireComponent (g, false);
-            return;
-        }
-
-        const auto origin = &owner == &panel ? juce::Point<float>() : owner.getPosition().toFloat() * scale;
-        const juce::Point<float> offset (origin.x - std::floor (origin.x), origin.y - std::floor (origin.y));
-        const int width = juce::jmax (1, (int) std::ceil (offset.x + (float) owner.getWidth() * scale - 0.01f));
-        const int height = juce::jmax (1, (int) std::ceil (offset.y + (float) owner.getHeight() * scale - 0.01f));
-
-        if (image.isNull() || image.getWidth() != width || image.getHeight() != height || scale != imageScale
-            || offset != imageOffset)
-        {
-            image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, width, height, true);
-            imageScale = scale;
-            imageOffset = offset;
-            dirty = image.getBounds();
-        }
-
-        if (! dirty.isEmpty())
-        {
-            if (! owner.isOpaque())
-                for (const auto& area : dirty)
-                    image.clear (area);
-
-            juce::Graphics imageGraphics (image);
-            imageGraphics.reduceClipRegion (dirty); // in device pixels: before the transform
-            imageGraphics.addTransform (juce::AffineTransform::scale (scale).translated (offset));
-            owner.paintEntireComponent (imageGraphics, true);
-            dirty.clear();
-        }
-
-        // An image is drawn at the opacity of the current colour, whatever the caller left there.
-        g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-        g.drawImageTransformed (image, deviceImageTransform (imageScale, imageOffset));
-    }
-
-    bool invalidateAll() override
-    {
-        dirty = image.getBounds();
-        return true;
-    }
-
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        const auto device = (area.toFloat() * imageScale + imageOffset).getSmallestIntegerContainer();
-        dirty.add (device.getIntersection (image.getBounds()));
-        return true;
-    }
-
-    void releaseResources() override
-    {
-        image = {};
-        dirty.clear();
-    }
-
-private:
-    juce::Component& owner;
-    const juce::Component& panel;
-    juce::Image image;
-    float imageScale = 0.0f;
-    juce::Point<float> imageOffset;
-    juce::RectangleList<int> dirty; // device pixels of the image still to paint
-};
-
 int TindervaleEditor::sectionOfColumn (int column) noexcept
 {
     if (column <= 2) return 0;  // controllers
@@ -161,7 +66,10 @@ TindervaleEditor::TindervaleEditor (TindervaleProcessor& processorToEdit)
 {
     setLookAndFeel (&lookAndFeel);
     panel.setOpaque (true); // the background covers it edge to edge
-    panel.setCachedComponentImage (new DeviceImageCache (panel, panel));
+    // The panel keeps the whole face as a device image, so a full paint of the window is one copy
+    // at any size; each control keeps its own, so repainting a region of the face does not redraw
+    // the knobs in it (a knob costs two blurred drop shadows and 36 knurl ridges).
+    panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
     addAndMakeVisible (panel);
 
     using Style = tinderui::Knob::Style;
@@ -284,7 +192,7 @@ tinderui::Knob* TindervaleEditor::addKnob (const juce::String& parameterID, cons
                                            juce::StringArray labels)
 {
     auto* knob = knobs.add (new tinderui::Knob (processor.parameters, parameterID, caption, style, std::move (labels)));
-    knob->setCachedComponentImage (new DeviceImageCache (*knob, panel));
+    knob->setCachedComponentImage (new tinderui::DeviceImageCache (*knob, panel));
     panel.addAndMakeVisible (knob);
     return knob;
 }
@@ -293,7 +201,7 @@ tinderui::ToggleSwitch* TindervaleEditor::addSwitch (const juce::String& paramet
                                                      const juce::String& onLabel, const juce::String& offLabel)
 {
     auto* toggle = switches.add (new tinderui::ToggleSwitch (processor.parameters, parameterID, caption, onLabel, offLabel));
-    toggle->setCachedComponentImage (new DeviceImageCache (*toggle, panel));
+    toggle->setCachedComponentImage (new tinderui::DeviceImageCache (*toggle, panel));
     panel.addAndMakeVisible (toggle);
     return toggle;
 }
@@ -353,16 +261,7 @@ void TindervaleEditor::paint (juce::Graphics&)
 
 void TindervaleEditor::resized()
 {
-    panel.setBounds (0, 0, kDesignWidth, kDesignHeight);
-
-    const float scale = juce::jmin ((float) getWidth() / (float) kDesignWidth,
-                                    (float) getHeight() / (float) kDesignHeight);
-
-    // A window with no area (some hosts size the editor to zero while they build it) has no
-    // face to show; a zero scale would make the panel's transform singular, which breaks every
-    // coordinate conversion through it, so the last usable scale stays until the window has room.
-    if (scale > 0.0f && std::isfinite (scale))
-        panel.setTransform (juce::AffineTransform::scale (scale));
+    tinderui::fitPanelToWindow (*this, panel, kDesignWidth, kDesignHeight);
 }
 
 int TindervaleEditor::presetItemIdForCurrentProgram()
@@ -382,6 +281,7 @@ void TindervaleEditor::timerCallback()
     updateLamp();
     updateMeter();
     updatePresetBox();
+    tinderui::settlePanelImage (panel);
 }
 
 void TindervaleEditor::updateLamp()

@@ -74,12 +74,6 @@ public:
     static int rowY (int row) noexcept;
 
 private:
-    class DeviceImageCache;
-
-    // Lays an image rendered at a device scale, with the component's origin `offset` into its
-    // first pixel, back onto the component as a copy of whole device pixels.
-    static juce::AffineTransform deviceImageTransform (float scale, juce::Point<float> offset) noexcept;
-
     struct GridPlacement
     {
         int row = 0;    // 0 to 2

@@ -2,6 +2,7 @@
 // the editor scales the panel, and with it every control, as a whole.
 #include "TindervaleEditor.h"
 
+#include "kit/DeviceImage.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
 #include "kit/Textures.h"
@@ -119,7 +120,7 @@ void TindervaleEditor::Panel::drawLayer (juce::Graphics& g, ScaledLayer& layer, 
         layer.scale = scale;
     }
 
-    g.drawImageTransformed (layer.image, deviceImageTransform (layer.scale, {}));
+    g.drawImageTransformed (layer.image, tinderui::deviceImageTransform (layer.scale, {}));
 }
 
 void TindervaleEditor::Panel::paint (juce::Graphics& g)

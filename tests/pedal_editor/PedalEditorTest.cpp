@@ -1,5 +1,6 @@
 #include "Artefacts.h"
 #include "DriveProcessor.h"
+#include "kit/DeviceImage.h"
 #include "FixturePedal.h"
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
@@ -625,6 +626,37 @@ TEST (PedalFace, CachedFaceMatchesADirectPaint)
             panel->paint (g);
             EXPECT_EQ (maxChannelDifference (direct, cached), 0) << "pass " << pass;
         }
+    }
+}
+
+TEST (PedalFace, ADragResizeSettlesOnTheExactFace)
+{
+    // On screen, a resize holds the panel's image and the timer's quiet ticks end the hold; off
+    // screen (as here) the hold is asked for by hand.
+    DriveProcessor processor;
+    Editor editor (processor);
+    auto* cache = dynamic_cast<tinderui::DeviceImageCache*> (
+        childrenOfType<Editor::Panel> (editor).at (0)->getCachedComponentImage());
+    ASSERT_NE (cache, nullptr);
+    snapshot (editor);
+
+    for (const auto size : { rect (0, 0, 1660, 1000), rect (0, 0, 1245, 750), rect (0, 0, 415, 250) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor.setSize (size.getWidth(), size.getHeight());
+        cache->holdScale();
+        const auto interim = snapshot (editor);
+        for (int tick = 0; tick < tinderui::DeviceImageCache::kSettleTicks; ++tick)
+            editor.timerCallback();
+        EXPECT_FALSE (cache->isHoldingScale());
+        const auto settled = snapshot (editor);
+
+        DriveProcessor otherProcessor;
+        Editor other (otherProcessor);
+        other.setSize (size.getWidth(), size.getHeight());
+        const auto exact = snapshot (other);
+        EXPECT_EQ (maxChannelDifference (settled, exact), 0);
+        EXPECT_GT (maxChannelDifference (interim, exact), 0) << "the interim face is the old one resampled";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "TindervaleProcessor.h"
 
 #include "Artefacts.h"
+#include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
@@ -614,6 +615,36 @@ TEST_F (SynthEditorTest, KeepingTheFaceAsImagesDoesNotChangeItsLook)
 
         const int pixels = size.x * size.y;
         EXPECT_LT (countDifferences (viaImages, straight, 8), pixels / 2000) << "more than 0.05 % of the pixels moved";
+    }
+}
+
+TEST_F (SynthEditorTest, ADragResizeSettlesOnTheExactFace)
+{
+    // On screen, a resize holds the face's image and the timer's quiet ticks end the hold. Off
+    // screen (as here) the hold is asked for by hand, as resized() does for a shown window.
+    auto* cache = dynamic_cast<tinderui::DeviceImageCache*> (panel().getCachedComponentImage());
+    ASSERT_NE (cache, nullptr);
+    paintWhole (*editor);
+
+    for (const auto& size : { juce::Point<int> (1260, 630), juce::Point<int> (2520, 1260), juce::Point<int> (700, 350) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        cache->holdScale();
+        const auto interim = paintWhole (*editor);
+        ticks (tinderui::DeviceImageCache::kSettleTicks);
+        EXPECT_FALSE (cache->isHoldingScale());
+        const auto settled = paintWhole (*editor);
+
+        TindervaleProcessor otherProcessor;
+        TindervaleEditor other (otherProcessor);
+        other.setSize (size.x, size.y);
+        for (int i = 0; i < tinderui::DeviceImageCache::kSettleTicks; ++i)
+            other.timerCallback();
+        const auto exact = paintWhole (other);
+        EXPECT_EQ (countDifferences (settled, exact), 0);
+        EXPECT_GT (countDifferences (interim, exact), 0) << "the interim face is the old one resampled";
+        EXPECT_LT (countDifferences (interim, exact, 96), size.x * size.y / 20) << "but it shows the same face";
     }
 }
 

@@ -1,0 +1,140 @@
+#include "kit/DeviceImage.h"
+
+#include <cmath>
+
+namespace tinderui
+{
+juce::AffineTransform deviceImageTransform (float scale, juce::Point<float> offset) noexcept
+{
+    // JUCE copies an image pixel for pixel only when the whole transform is a translation whose
+    // fraction, truncated to 1/256 of a pixel, is under 1/8 of a pixel; a translation that
+    // rounding leaves a hair below a whole pixel would be resampled and blur. Half a step more
+    // keeps it on the copying path, which rounds to the whole pixel meant.
+    constexpr float kBiasPixels = 1.0f / 512.0f;
+    return juce::AffineTransform::translation (kBiasPixels - offset.x, kBiasPixels - offset.y).scaled (1.0f / scale);
+}
+
+DeviceImageCache::DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
+    : owner (component), panel (panelComponent)
+{
+}
+
+void DeviceImageCache::paint (juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (scale > 0.0f && std::isfinite (scale)))
+    {
+        owner.paintEntireComponent (g, false);
+        return;
+    }
+
+    const auto origin = &owner == &panel ? juce::Point<float>() : owner.getPosition().toFloat() * scale;
+    const juce::Point<float> offset (origin.x - std::floor (origin.x), origin.y - std::floor (origin.y));
+    const int width = juce::jmax (1, (int) std::ceil (offset.x + (float) owner.getWidth() * scale - 0.01f));
+    const int height = juce::jmax (1, (int) std::ceil (offset.y + (float) owner.getHeight() * scale - 0.01f));
+    const bool current = image.isValid() && image.getWidth() == width && image.getHeight() == height
+                         && scale == imageScale && offset == imageOffset;
+
+    if (! current && ! (holding && image.isValid()))
+    {
+        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, width, height, true);
+        imageScale = scale;
+        imageOffset = offset;
+        dirty = image.getBounds();
+    }
+
+    if (! dirty.isEmpty())
+    {
+        if (! owner.isOpaque())
+            for (const auto& area : dirty)
+                image.clear (area);
+
+        juce::Graphics imageGraphics (image);
+        imageGraphics.reduceClipRegion (dirty); // in device pixels: before the transform
+        imageGraphics.addTransform (juce::AffineTransform::scale (imageScale).translated (imageOffset));
+        owner.paintEntireComponent (imageGraphics, true);
+        dirty.clear();
+    }
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    // An image is drawn at the opacity of the current colour, whatever the caller left there.
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    if (current)
+        g.drawImageTransformed (image, deviceImageTransform (imageScale, imageOffset));
+    else
+        g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
+                                           .scaled (1.0f / imageScale));
+}
+
+bool DeviceImageCache::invalidateAll()
+{
+    // While the scale is held, the full repaints come from the changing transform; the hold's end
+    // repaints everything once.
+    if (! holding)
+        dirty = image.getBounds();
+    return true;
+}
+
+bool DeviceImageCache::invalidate (const juce::Rectangle<int>& area)
+{
+    const auto device = (area.toFloat() * imageScale + imageOffset).getSmallestIntegerContainer();
+    dirty.add (device.getIntersection (image.getBounds()));
+    return true;
+}
+
+void DeviceImageCache::releaseResources()
+{
+    image = {};
+    dirty.clear();
+    holding = false;
+}
+
+void DeviceImageCache::holdScale()
+{
+    // Without an image there is nothing to stand in: the first paint is exact.
+    if (image.isNull())
+        return;
+
+    if (! holding)
+        dirty.clear(); // the new transform's full repaint, asked for just before this call
+    holding = true;
+    quietTicks = 0;
+}
+
+void DeviceImageCache::settle()
+{
+    if (! holding || ++quietTicks < kSettleTicks)
+        return;
+
+    holding = false;
+    quietTicks = 0;
+    owner.repaint();
+}
+
+void fitPanelToWindow (juce::Component& window, juce::Component& panel, int designWidth, int designHeight)
+{
+    panel.setBounds (0, 0, designWidth, designHeight);
+
+    const float scale = juce::jmin ((float) window.getWidth() / (float) designWidth,
+                                    (float) window.getHeight() / (float) designHeight);
+
+    // A window with no area (some hosts size the editor to zero while they build it) has no
+    // face to show; a zero scale would make the panel's transform singular, which breaks every
+    // coordinate conversion through it, so the last usable scale stays until the window has room.
+    if (! (scale > 0.0f && std::isfinite (scale)))
+        return;
+
+    panel.setTransform (juce::AffineTransform::scale (scale));
+
+    // A window off screen is not being dragged, and its first paint once shown must be exact.
+    if (window.isShowing())
+        if (auto* cache = dynamic_cast<DeviceImageCache*> (panel.getCachedComponentImage()))
+            cache->holdScale();
+}
+
+void settlePanelImage (juce::Component& panel)
+{
+    if (auto* cache = dynamic_cast<DeviceImageCache*> (panel.getCachedComponentImage()))
+        cache->settle();
+}
+} // namespace tinderui

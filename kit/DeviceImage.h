@@ -1,0 +1,67 @@
+#pragma once
+// Components of a scaled face kept as images at device resolution, so a repaint of the window is a
+// copy rather than a redraw of textures, shadows and knurls. Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tinderui
+{
+// Lays an image rendered at a device scale, with the component's origin `offset` into its first
+// pixel, back onto the component as a copy of whole device pixels.
+juce::AffineTransform deviceImageTransform (float scale, juce::Point<float> offset) noexcept;
+
+// Keeps a component as an image at device resolution, aligned to device pixels, and paints into it
+// again only the device pixels that its repaints dirtied. The image starts at the device pixel that
+// holds the component's origin, so drawing it back is a plain copy rather than a resampling that
+// would soften the small print, and a dirtied region is repainted in whole device pixels, so it
+// comes out exactly as a paint of the whole component would. `panel` is the scaled face the
+// component lies on (the component itself for the face); it must be scaled from its parent's
+// origin, which the editors guarantee.
+//
+// Rebuilding the image at a new scale costs tens of milliseconds for a whole face, far too much
+// for every step of a drag-resize. Between holdScale and the settle call that ends the hold, a
+// paint at another scale draws the last image resampled instead (soft but cheap) and keeps
+// painting only what was dirtied into it at its own scale; the exact image is rebuilt once.
+class DeviceImageCache final : public juce::CachedComponentImage
+{
+public:
+    // Timer ticks without a further resize after which the hold ends: about 0.1 s at 33 ms.
+    static constexpr int kSettleTicks = 3;
+
+    DeviceImageCache (juce::Component& component, const juce::Component& panel);
+
+    void paint (juce::Graphics& g) override;
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
+    void releaseResources() override;
+
+    // The owner's window is being resized: hold the current image until the size settles. The
+    // full repaint that the new transform asks for is put off to the end of the hold.
+    void holdScale();
+
+    // One tick of the owner's timer; the last of kSettleTicks quiet ticks ends the hold and
+    // repaints the owner at its settled scale.
+    void settle();
+
+    bool isHoldingScale() const noexcept { return holding; }
+
+private:
+    juce::Component& owner;
+    const juce::Component& panel;
+    juce::Image image;
+    float imageScale = 0.0f;
+    juce::Point<float> imageOffset;
+    juce::RectangleList<int> dirty; // device pixels of the image still to paint
+    bool holding = false;
+    int quietTicks = 0;
+};
+
+// Sets `panel`, laid out at designWidth x designHeight, to that size and scales it uniformly from
+// the window's top-left corner by the smaller of the two ratios. A window with no area keeps the
+// last usable scale. While the window is on screen the panel's DeviceImageCache, if it has one,
+// holds its image until settlePanelImage has been called on enough quiet timer ticks.
+void fitPanelToWindow (juce::Component& window, juce::Component& panel, int designWidth, int designHeight);
+
+// One tick of the editor's timer for the panel's DeviceImageCache, if it has one.
+void settlePanelImage (juce::Component& panel);
+} // namespace tinderui

@@ -1,0 +1,193 @@
+// A face kept as a device image: while a resize is held the old image stands in without painting
+// the face again; once the size settles the face is painted exactly at its new scale.
+#include "kit/DeviceImage.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kDesignWidth = 200;
+constexpr int kDesignHeight = 100;
+const juce::Rectangle<int> kCorner { 0, 0, 20, 20 };
+
+// Fine print that resampling visibly softens, and a corner patch whose colour a test changes.
+class Face final : public juce::Component
+{
+public:
+    Face() { setOpaque (true); }
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll (juce::Colours::white);
+        g.setColour (juce::Colours::black);
+        for (int y = 0; y < kDesignHeight; y += 2)
+            for (int x = (y / 2) % 2 * 2; x < kDesignWidth; x += 4)
+                g.fillRect (x, y, 2, 2);
+        g.drawLine (25.0f, 30.0f, 180.0f, 90.0f, 0.7f);
+        g.setColour (corner);
+        g.fillRect (kCorner);
+    }
+
+    int paints = 0;
+    juce::Colour corner = juce::Colours::red;
+};
+
+class Window final : public juce::Component
+{
+public:
+    Window()
+    {
+        cache = new tinderui::DeviceImageCache (face, face);
+        face.setCachedComponentImage (cache); // the face owns it
+        addAndMakeVisible (face);
+        setSize (kDesignWidth, kDesignHeight);
+    }
+
+    void resized() override { tinderui::fitPanelToWindow (*this, face, kDesignWidth, kDesignHeight); }
+
+    Face face;
+    tinderui::DeviceImageCache* cache = nullptr;
+};
+
+juce::Image paintWhole (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+int countDifferences (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int differences = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++differences;
+    return differences;
+}
+
+// The face painted straight at that window size: what a settled paint must give.
+juce::Image exactFace (int width, int height, juce::Colour corner = juce::Colours::red)
+{
+    Window reference;
+    reference.face.corner = corner;
+    reference.setSize (width, height);
+    return paintWhole (reference);
+}
+
+struct Size
+{
+    int width, height;
+};
+
+const Size kResizes[] = { { 300, 150 }, { 100, 50 }, { 400, 200 }, { 257, 128 } };
+} // namespace
+
+TEST (DeviceImage, HeldResizeStandsInWithTheOldImageUntilItSettlesExactly)
+{
+    for (const auto size : kResizes)
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        Window window;
+        paintWhole (window);
+        ASSERT_EQ (window.face.paints, 1);
+
+        window.setSize (size.width, size.height);
+        window.cache->holdScale();
+        const auto interim = paintWhole (window);
+        EXPECT_EQ (window.face.paints, 1) << "the interim paint draws the old image, not the face";
+        const float scale = (float) size.width / (float) kDesignWidth;
+        EXPECT_EQ (interim.getPixelAt (juce::roundToInt (10.0f * scale), juce::roundToInt (10.0f * scale)),
+                   juce::Colours::red) << "the old image covers the new size";
+        EXPECT_GT (countDifferences (interim, exactFace (size.width, size.height)), 0) << "resampled, not exact";
+
+        for (int tick = 1; tick < tinderui::DeviceImageCache::kSettleTicks; ++tick)
+            window.cache->settle();
+        EXPECT_TRUE (window.cache->isHoldingScale());
+        paintWhole (window);
+        EXPECT_EQ (window.face.paints, 1);
+
+        window.cache->settle();
+        EXPECT_FALSE (window.cache->isHoldingScale());
+        const auto settled = paintWhole (window);
+        EXPECT_EQ (window.face.paints, 2);
+        EXPECT_EQ (countDifferences (settled, exactFace (size.width, size.height)), 0);
+    }
+}
+
+TEST (DeviceImage, RepaintsDuringTheHoldStillShow)
+{
+    Window window;
+    paintWhole (window);
+    window.setSize (300, 150);
+    window.cache->holdScale();
+    paintWhole (window);
+
+    window.face.corner = juce::Colours::blue;
+    window.face.repaint (kCorner);
+    const auto interim = paintWhole (window);
+    EXPECT_EQ (window.face.paints, 2) << "the dirtied corner is painted into the held image";
+    EXPECT_EQ (interim.getPixelAt (15, 15), juce::Colours::blue);
+
+    for (int tick = 0; tick < tinderui::DeviceImageCache::kSettleTicks; ++tick)
+        window.cache->settle();
+    EXPECT_EQ (countDifferences (paintWhole (window), exactFace (300, 150, juce::Colours::blue)), 0);
+}
+
+TEST (DeviceImage, EveryFurtherResizeRestartsTheWait)
+{
+    Window window;
+    paintWhole (window);
+    window.setSize (300, 150);
+    window.cache->holdScale();
+    paintWhole (window);
+
+    for (const auto size : { Size { 320, 160 }, Size { 340, 170 } })
+    {
+        for (int tick = 1; tick < tinderui::DeviceImageCache::kSettleTicks; ++tick)
+            window.cache->settle();
+        window.setSize (size.width, size.height);
+        window.cache->holdScale();
+        paintWhole (window);
+    }
+    for (int tick = 1; tick < tinderui::DeviceImageCache::kSettleTicks; ++tick)
+        window.cache->settle();
+    EXPECT_TRUE (window.cache->isHoldingScale());
+    EXPECT_EQ (window.face.paints, 1);
+
+    window.cache->settle();
+    EXPECT_EQ (countDifferences (paintWhole (window), exactFace (340, 170)), 0);
+}
+
+TEST (DeviceImage, NoHoldWithoutAnImageOrOffScreen)
+{
+    // Before the first paint there is nothing to stand in.
+    Window fresh;
+    fresh.setSize (300, 150);
+    fresh.cache->holdScale();
+    EXPECT_FALSE (fresh.cache->isHoldingScale());
+    EXPECT_EQ (countDifferences (paintWhole (fresh), exactFace (300, 150)), 0);
+
+    // A window that is not on screen is not being dragged: resizing it repaints exactly at once.
+    Window hidden;
+    paintWhole (hidden);
+    hidden.setSize (300, 150);
+    EXPECT_FALSE (hidden.cache->isHoldingScale());
+    EXPECT_EQ (countDifferences (paintWhole (hidden), exactFace (300, 150)), 0);
+}
+
+TEST (DeviceImage, WindowWithoutAreaKeepsTheLastScale)
+{
+    Window window;
+    window.setSize (300, 150);
+    for (const auto size : { Size { 0, 0 }, Size { 0, 150 }, Size { 300, 0 } })
+    {
+        window.setSize (size.width, size.height);
+        EXPECT_FLOAT_EQ (window.face.getTransform().mat00, 1.5f);
+        EXPECT_EQ (window.face.getBounds(), juce::Rectangle<int> (0, 0, kDesignWidth, kDesignHeight));
+    }
+}
