@@ -63,31 +63,11 @@ void BM_FullPaint (benchmark::State& state)
 }
 BENCHMARK (BM_FullPaint)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
 
-// The first paint at a size the panel has not drawn before.
-void BM_FirstPaintAfterResize (benchmark::State& state)
-{
-    Rig rig (scaleOf (state));
-    const int width = rig.editor->getWidth();
-    int step = 0;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        // A size one pixel different each time, so every paint meets a scale it has not cached.
-        ++step;
-        rig.editor->setSize (width + 2 * (step % 2), (width + 2 * (step % 2)) / 2);
-        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
-        state.ResumeTiming();
-
-        rig.paint();
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
-
-// A paint while the window is being dragged to a new size: the face's image is held at the scale
-// it was drawn at and stands in, resampled, until the size settles.
-void BM_PaintDuringResize (benchmark::State& state)
+// Paints after the window took a size one pixel different each time, so every paint meets a
+// scale the panel has not drawn: `hold` false is the first paint once the size has settled (the
+// face rendered at its new scale), true a paint during a live drag-resize, where the face's image
+// is held at the scale it was drawn at and stands in, resampled, until the size settles.
+void paintsAfterResizes (benchmark::State& state, bool hold)
 {
     Rig rig (scaleOf (state));
     rig.paint();
@@ -100,7 +80,7 @@ void BM_PaintDuringResize (benchmark::State& state)
         state.PauseTiming();
         ++step;
         rig.editor->setSize (width + 2 * (step % 2), (width + 2 * (step % 2)) / 2);
-        if (cache != nullptr)
+        if (hold && cache != nullptr)
             cache->holdScale(); // as resized() does for a window on screen
         rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
         state.ResumeTiming();
@@ -108,6 +88,17 @@ void BM_PaintDuringResize (benchmark::State& state)
         rig.paint();
         benchmark::ClobberMemory();
     }
+}
+
+void BM_FirstPaintAfterResize (benchmark::State& state)
+{
+    paintsAfterResizes (state, false);
+}
+BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
+
+void BM_PaintDuringResize (benchmark::State& state)
+{
+    paintsAfterResizes (state, true);
 }
 BENCHMARK (BM_PaintDuringResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
 

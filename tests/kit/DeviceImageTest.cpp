@@ -1,5 +1,6 @@
 // A face kept as a device image: while a resize is held the old image stands in without painting
 // the face again; once the size settles the face is painted exactly at its new scale.
+#include "KitFixture.h"
 #include "kit/DeviceImage.h"
 
 #include <gtest/gtest.h>
@@ -58,18 +59,6 @@ juce::Image paintWhole (juce::Component& component)
     return image;
 }
 
-int countDifferences (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return -1;
-    int differences = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++differences;
-    return differences;
-}
-
 // The face painted straight at that window size: what a settled paint must give.
 juce::Image exactFace (int width, int height, juce::Colour corner = juce::Colours::red)
 {
@@ -103,7 +92,7 @@ TEST (DeviceImage, HeldResizeStandsInWithTheOldImageUntilItSettlesExactly)
         const float scale = (float) size.width / (float) kDesignWidth;
         EXPECT_EQ (interim.getPixelAt (juce::roundToInt (10.0f * scale), juce::roundToInt (10.0f * scale)),
                    juce::Colours::red) << "the old image covers the new size";
-        EXPECT_GT (countDifferences (interim, exactFace (size.width, size.height)), 0) << "resampled, not exact";
+        EXPECT_GT (kittest::countDifferentPixels (interim, exactFace (size.width, size.height)), 0) << "resampled, not exact";
 
         for (int tick = 1; tick < tinderui::DeviceImageCache::kSettleTicks; ++tick)
             window.cache->settle();
@@ -115,7 +104,7 @@ TEST (DeviceImage, HeldResizeStandsInWithTheOldImageUntilItSettlesExactly)
         EXPECT_FALSE (window.cache->isHoldingScale());
         const auto settled = paintWhole (window);
         EXPECT_EQ (window.face.paints, 2);
-        EXPECT_EQ (countDifferences (settled, exactFace (size.width, size.height)), 0);
+        EXPECT_EQ (kittest::countDifferentPixels (settled, exactFace (size.width, size.height)), 0);
     }
 }
 
@@ -135,7 +124,7 @@ TEST (DeviceImage, RepaintsDuringTheHoldStillShow)
 
     for (int tick = 0; tick < tinderui::DeviceImageCache::kSettleTicks; ++tick)
         window.cache->settle();
-    EXPECT_EQ (countDifferences (paintWhole (window), exactFace (300, 150, juce::Colours::blue)), 0);
+    EXPECT_EQ (kittest::countDifferentPixels (paintWhole (window), exactFace (300, 150, juce::Colours::blue)), 0);
 }
 
 TEST (DeviceImage, EveryFurtherResizeRestartsTheWait)
@@ -160,7 +149,7 @@ TEST (DeviceImage, EveryFurtherResizeRestartsTheWait)
     EXPECT_EQ (window.face.paints, 1);
 
     window.cache->settle();
-    EXPECT_EQ (countDifferences (paintWhole (window), exactFace (340, 170)), 0);
+    EXPECT_EQ (kittest::countDifferentPixels (paintWhole (window), exactFace (340, 170)), 0);
 }
 
 TEST (DeviceImage, NoHoldWithoutAnImageOrOffScreen)
@@ -170,14 +159,14 @@ TEST (DeviceImage, NoHoldWithoutAnImageOrOffScreen)
     fresh.setSize (300, 150);
     fresh.cache->holdScale();
     EXPECT_FALSE (fresh.cache->isHoldingScale());
-    EXPECT_EQ (countDifferences (paintWhole (fresh), exactFace (300, 150)), 0);
+    EXPECT_EQ (kittest::countDifferentPixels (paintWhole (fresh), exactFace (300, 150)), 0);
 
     // A window that is not on screen is not being dragged: resizing it repaints exactly at once.
     Window hidden;
     paintWhole (hidden);
     hidden.setSize (300, 150);
     EXPECT_FALSE (hidden.cache->isHoldingScale());
-    EXPECT_EQ (countDifferences (paintWhole (hidden), exactFace (300, 150)), 0);
+    EXPECT_EQ (kittest::countDifferentPixels (paintWhole (hidden), exactFace (300, 150)), 0);
 }
 
 TEST (DeviceImage, WindowWithoutAreaKeepsTheLastScale)
