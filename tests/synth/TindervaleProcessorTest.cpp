@@ -561,3 +561,30 @@ TEST (TindervaleProcessor, ProcessingAllocatesNothing)
         rig.processor.setPlayHead (nullptr);
     }
 }
+
+TEST (TindervaleProcessor, NoteOnsWithDataBytesBeyondSevenBitsAreIgnored)
+{
+    // Every key held at once in the monophonic mode, each also sent again with its top bit set,
+    // as a broken device or host might: the malformed notes neither sound nor grow the note
+    // stack past its room for the 128 keys, which would allocate on the audio thread.
+    Rig rig;
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    for (int note = 0; note < 128; ++note)
+    {
+        const juce::uint8 malformed[] { 0x90, static_cast<juce::uint8> (note | 0x80), 100 };
+        midi.addEvent (malformed, 3, note);
+        midi.addEvent (noteOn (note, 0.8f), note);
+    }
+    const juce::uint8 malformedLast[] { 0x90, 0xFF, 100 };
+    midi.addEvent (malformedLast, 3, 200);
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    tindertest::AllocationCounter counter;
+    rig.processor.processBlock (buffer, midi);
+    counter.stop();
+
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_EQ (rig.processor.activeVoices.load(), 1);
+    EXPECT_TRUE (tindertest::allFinite ({ buffer.getReadPointer (0), 256 }));
+}

@@ -192,6 +192,11 @@ void SynthEngine::silenceAllVoices()
 
 void SynthEngine::noteOn (int noteNumber, float noteVelocity)
 {
+    // Only MIDI's 128 keys: a malformed message can carry a larger number, and the note stack
+    // holds room for 128 keys so that it never allocates here.
+    if (noteNumber < 0 || noteNumber >= kNoteStackCapacity)
+        return;
+
     const float start = lastNote >= 0 && glideCoeff > 0.0f ? static_cast<float> (lastNote)
                                                            : static_cast<float> (noteNumber);
     const float target = static_cast<float> (noteNumber);

@@ -23,6 +23,7 @@ public:
     void prepare (double newSampleRate);
     // The per-block parameter snapshot. Values that are not finite keep their previous setting.
     void setParameters (const EngineSettings& newSettings);
+    // Note numbers outside 0..127 are ignored.
     void noteOn (int noteNumber, float noteVelocity);
     void noteOff (int noteNumber);
     // Overwrites numSamples of left (and of right when given) with the same mono signal.
