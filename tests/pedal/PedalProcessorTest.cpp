@@ -205,6 +205,20 @@ TEST (PedalProcessor, HostBypassRunsTheBlockWithThePedalBypassed)
     EXPECT_TRUE (pedal.bypassedInProcess);
 }
 
+TEST (PedalProcessor, ProcessRunsWithDenormalsFlushedAndTheCallerKeepsItsMode)
+{
+    // A pedal's decaying filters and tails would otherwise crawl through subnormal numbers, which
+    // cost many times a normal operation on most processors.
+    TestPedal pedal;
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+    pedal.processBlock (buffer, midi);
+    EXPECT_TRUE (pedal.denormalsOffInProcess);
+    EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+}
+
 TEST (PedalProcessor, TransportFromThePlayHead)
 {
     using Transport = tindertest::FakePlayHead::Transport;

@@ -78,6 +78,7 @@ public:
         samples = numSamples;
         transport = t;
         bypassedInProcess = isBypassed();
+        denormalsOffInProcess = juce::FloatVectorOperations::areDenormalsDisabled();
         seenLeft.assign (left, left + numSamples);
         if (right != nullptr)
             seenRight.assign (right, right + numSamples);
@@ -100,6 +101,7 @@ public:
     int samples = -1;
     pedal::TransportInfo transport;
     bool bypassedInProcess = false;
+    bool denormalsOffInProcess = false;
     std::vector<float> seenLeft, seenRight;
 };
 } // namespace pedaltest
