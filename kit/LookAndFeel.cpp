@@ -187,4 +187,19 @@ juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&)
 {
     return makeFont (13.0f, true, 0.0f);
 }
+void styleComboBox (juce::ComboBox& box)
+{
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0f0f0f));
+    box.setColour (juce::ComboBox::textColourId, Palette::cream);
+    box.setColour (juce::ComboBox::outlineColourId, Palette::cream.withAlpha (static_cast<juce::uint8> (0x4c)));
+    box.setColour (juce::ComboBox::arrowColourId, Palette::amber);
+}
+
+void setPopupMenuColours (juce::LookAndFeel& lookAndFeel)
+{
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff141312));
+    lookAndFeel.setColour (juce::PopupMenu::textColourId, Palette::cream);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::amber);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::black);
+}
 } // namespace tinderui

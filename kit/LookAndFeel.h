@@ -27,4 +27,12 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
 };
+
+// The family's dark combo box (preset and mode selectors): near-black body, cream text under a
+// faint cream outline, amber arrow.
+void styleComboBox (juce::ComboBox& box);
+
+// The drop-down lists of an editor's combo boxes, set on the editor's look-and-feel: dark menu,
+// cream items, the highlighted item black on amber.
+void setPopupMenuColours (juce::LookAndFeel& lookAndFeel);
 } // namespace tinderui

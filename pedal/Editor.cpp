@@ -5,7 +5,6 @@
 #include "Footswitch.h"
 #include "Light.h"
 #include "kit/DeviceImage.h"
-#include "kit/Palette.h"
 
 #include <cmath>
 #include <limits>
@@ -49,10 +48,7 @@ Editor::Editor (Processor& owner)
     auto& parameters = processor.parameters;
 
     setLookAndFeel (&lookAndFeel);
-    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff141312));
-    lookAndFeel.setColour (juce::PopupMenu::textColourId, tinderui::Palette::cream);
-    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, tinderui::Palette::amber);
-    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::black);
+    tinderui::setPopupMenuColours (lookAndFeel);
 
     // The panel keeps the face and every control, at the device scale, in one image that a
     // repaint only refreshes where a control asked for it: an uncovered window or a full host

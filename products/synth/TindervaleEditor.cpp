@@ -4,7 +4,6 @@
 #include "TindervaleProcessor.h"
 
 #include "kit/DeviceImage.h"
-#include "kit/Palette.h"
 
 #include <cmath>
 
@@ -153,14 +152,8 @@ TindervaleEditor::TindervaleEditor (TindervaleProcessor& processorToEdit)
     placeInBottomRow (addKnob ("rvbTone", "Tone", Style::numbered));
     placeInBottomRow (addKnob ("rvbMix", "Mix", Style::numbered));
 
-    presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0f0f0f));
-    presetBox.setColour (juce::ComboBox::textColourId, tinderui::Palette::cream);
-    presetBox.setColour (juce::ComboBox::outlineColourId, tinderui::Palette::cream.withAlpha (0.3f));
-    presetBox.setColour (juce::ComboBox::arrowColourId, tinderui::Palette::amber);
-    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff141312));
-    lookAndFeel.setColour (juce::PopupMenu::textColourId, tinderui::Palette::cream);
-    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, tinderui::Palette::amber);
-    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::black);
+    tinderui::styleComboBox (presetBox);
+    tinderui::setPopupMenuColours (lookAndFeel);
 
     fillPresetBox();
     presetBox.setSelectedId (presetItemIdForCurrentProgram(), juce::dontSendNotification);

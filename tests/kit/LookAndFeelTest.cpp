@@ -203,4 +203,35 @@ TEST (LookAndFeel, PopupFontAndColours)
     EXPECT_EQ (lookAndFeel.findColour (juce::TextButton::buttonOnColourId), tinderui::Palette::amber);
     EXPECT_EQ (lookAndFeel.findColour (juce::TextButton::textColourOnId), juce::Colours::black);
 }
+
+TEST (LookAndFeel, ComboBoxAndMenuColours)
+{
+    juce::ComboBox box;
+    tinderui::styleComboBox (box);
+    tinderui::LookAndFeel lookAndFeel;
+    tinderui::setPopupMenuColours (lookAndFeel);
+
+    struct Case
+    {
+        const juce::Component* component; // null: the look-and-feel
+        int colourId;
+        juce::uint32 argb;
+    };
+    const Case cases[] = {
+        { &box, juce::ComboBox::backgroundColourId, 0xff0f0f0f },
+        { &box, juce::ComboBox::textColourId, 0xffe9dcc0 },
+        { &box, juce::ComboBox::outlineColourId, 0x4ce9dcc0 },
+        { &box, juce::ComboBox::arrowColourId, 0xffffa53a },
+        { nullptr, juce::PopupMenu::backgroundColourId, 0xff141312 },
+        { nullptr, juce::PopupMenu::textColourId, 0xffe9dcc0 },
+        { nullptr, juce::PopupMenu::highlightedBackgroundColourId, 0xffffa53a },
+        { nullptr, juce::PopupMenu::highlightedTextColourId, 0xff000000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (c.colourId));
+        const auto colour = c.component != nullptr ? c.component->findColour (c.colourId) : lookAndFeel.findColour (c.colourId);
+        EXPECT_EQ (colour.getARGB(), c.argb);
+    }
+}
 } // namespace
