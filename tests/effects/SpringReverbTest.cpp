@@ -73,7 +73,7 @@ TEST (SpringReverb, PrepareSizesTheSpringsAndIgnoresUnusableRates)
     EXPECT_NEAR (spring.getChannel (1).baseDelay, 2078.4f, 1.0e-3f);
 
     spring.prepare (44100.0);
-    for (double rate : { 0.0, -48000.0, static_cast<double> (kNaN), static_cast<double> (-kInf), 1.0e12 })
+    for (double rate : { 0.0, -48000.0, static_cast<double> (kNaN), static_cast<double> (-kInf), 1.0e12, 1.0e-300 })
     {
         spring.prepare (rate);
         EXPECT_EQ (spring.getSampleRate(), 44100.0f) << rate;

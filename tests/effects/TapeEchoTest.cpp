@@ -288,7 +288,7 @@ TEST (TapeEcho, PrepareSizesTheLinesAndIgnoresUnusableRates)
     echo.prepare (96000.0);
     const int prepared = echo.getLine (0).size();
     EXPECT_GT (prepared, 2 * 124799);
-    for (double rate : { 0.0, -44100.0, static_cast<double> (kNaN), static_cast<double> (kInf), 1.0e12 })
+    for (double rate : { 0.0, -44100.0, static_cast<double> (kNaN), static_cast<double> (kInf), 1.0e12, 1.0e-300 })
     {
         echo.prepare (rate);
         EXPECT_EQ (echo.getSampleRate(), 96000.0f) << rate;

@@ -341,6 +341,7 @@ TEST (TindervaleProcessor, CopesWithHostsThatMisbehave)
         { "negative rate", [] (TindervaleProcessor& p) { p.prepareToPlay (-44100.0, 512); }, 2, 512, false },
         { "NaN rate", [] (TindervaleProcessor& p) { p.prepareToPlay (std::numeric_limits<double>::quiet_NaN(), 512); }, 2, 512, false },
         { "rate beyond any interface", [] (TindervaleProcessor& p) { p.prepareToPlay (1.0e12, 512); }, 2, 512, false },
+        { "rate far below any audio", [] (TindervaleProcessor& p) { p.prepareToPlay (1.0e-300, 512); }, 2, 512, false },
         { "no block size announced", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 0); }, 2, 4096, true },
         { "block far longer than announced", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 32); }, 2, 8192, true },
         { "mono, block far longer than announced", [] (TindervaleProcessor& p) { p.prepareToPlay (48000.0, 32); }, 1, 8192, true },

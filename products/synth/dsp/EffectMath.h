@@ -10,11 +10,14 @@ namespace effect_math
 // Twice the fastest rate audio interfaces run at. Beyond it a rate is as unusable as one of 0:
 // the lines grow with the rate, and their lengths must fit an int.
 inline constexpr double kMaxSampleRate = 1536000.0;
+// Below it a rate is no audio rate at all; far below it, it rounds to a float 0 whose inverse
+// is infinite, and the phases and filters built on that go NaN.
+inline constexpr double kMinSampleRate = 1.0;
 
-// False for rates at or below 0, above kMaxSampleRate, and NaN.
+// False for rates below kMinSampleRate, above kMaxSampleRate, and NaN.
 inline bool isUsableSampleRate (double sampleRate) noexcept
 {
-    return sampleRate > 0.0 && sampleRate <= kMaxSampleRate;
+    return sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate;
 }
 
 // Explicit min/max rather than std::clamp: a line shorter than five samples gives hi < lo, which

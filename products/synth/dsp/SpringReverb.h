@@ -40,7 +40,7 @@ public:
     SpringReverb();
 
     // Sizes the springs for the rate, sets their tap delays and clears them. A rate that is not
-    // usable (not positive, NaN, or beyond effect_math::kMaxSampleRate) is ignored and the
+    // usable (NaN, or outside effect_math::kMinSampleRate to kMaxSampleRate) is ignored and the
     // previous preparation stays. Allocates.
     void prepare (double sampleRate);
 

@@ -27,8 +27,8 @@ public:
     // echo rather than an empty line.
     TapeEcho();
 
-    // Sizes both lines for the rate and clears them. A rate that is not usable (not positive, NaN,
-    // or beyond effect_math::kMaxSampleRate) is ignored and the previous preparation stays.
+    // Sizes both lines for the rate and clears them. A rate that is not usable (NaN, or outside
+    // effect_math::kMinSampleRate to kMaxSampleRate) is ignored and the previous preparation stays.
     // Allocates.
     void prepare (double sampleRate);
 
