@@ -1,9 +1,9 @@
 #include "DriveProcessor.h"
 
 #include "DriveParameters.h"
+#include "EffectMath.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -41,9 +41,9 @@ DriveProcessor::~DriveProcessor() = default;
 
 void DriveProcessor::prepare (double sampleRate, int newMaximumBlockSize)
 {
-    // A host announcing no rate or no block size leaves the last usable one in force: the chunk
-    // loop needs a positive chunk and the filters a positive rate.
-    build (sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : preparedSampleRate,
+    // A host announcing no usable rate or no block size leaves the last usable one in force: the
+    // chunk loop needs a positive chunk and the filters a rate they can be designed for.
+    build (effect_math::isUsableSampleRate (sampleRate) ? sampleRate : preparedSampleRate,
            newMaximumBlockSize > 0 ? std::min (newMaximumBlockSize, kMaxChunkSamples) : maximumBlockSize);
 }
 

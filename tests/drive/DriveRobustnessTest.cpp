@@ -159,7 +159,7 @@ TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)
     };
     const Case cases[] = { { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 256 },
                            { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 },
-                           { 48000.0, std::numeric_limits<int>::max() } };
+                           { 48000.0, std::numeric_limits<int>::max() }, { 1.0e-300, 512 }, { 1.0e12, 512 } };
     for (const auto& c : cases)
     {
         DriveRig rig;
