@@ -14,6 +14,46 @@ juce::AffineTransform deviceImageTransform (float scale, juce::Point<float> offs
     return juce::AffineTransform::translation (kBiasPixels - offset.x, kBiasPixels - offset.y).scaled (1.0f / scale);
 }
 
+namespace
+{
+// A layer larger than this (in device pixels per side) is not worth keeping.
+constexpr int kMaxLayerSide = 8192;
+} // namespace
+
+void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (scale > 0.0f && std::isfinite (scale)))
+    {
+        paint (g);
+        return;
+    }
+
+    const int pixelWidth = juce::jmax (1, (int) std::ceil ((float) width * scale - 0.01f));
+    const int pixelHeight = juce::jmax (1, (int) std::ceil ((float) height * scale - 0.01f));
+    if (pixelWidth > kMaxLayerSide || pixelHeight > kMaxLayerSide)
+    {
+        paint (g);
+        return;
+    }
+
+    if (image.isNull() || scale != imageScale || width != imageWidth || height != imageHeight)
+    {
+        image = juce::Image (format, pixelWidth, pixelHeight, true);
+        juce::Graphics layerGraphics (image);
+        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paint (layerGraphics);
+        imageScale = scale;
+        imageWidth = width;
+        imageHeight = height;
+    }
+
+    g.drawImageTransformed (image, deviceImageTransform (imageScale, {}));
+}
+
 DeviceImageCache::DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
     : owner (component), panel (panelComponent)
 {

@@ -4,11 +4,34 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace tinderui
 {
 // Lays an image rendered at a device scale, with the component's origin `offset` into its first
 // pixel, back onto the component as a copy of whole device pixels.
 juce::AffineTransform deviceImageTransform (float scale, juce::Point<float> offset) noexcept;
+
+// One layer of a face (everything that only the scale can make stale: textures, wood grain,
+// brushing) rendered once per device scale into an image and then only copied back, so that
+// repainting a small region over it (a lamp, an LED) costs a copy of that region.
+class ScaledLayer
+{
+public:
+    using Painter = std::function<void (juce::Graphics&)>;
+
+    // Draws what `paint` paints into (0, 0, width, height) from the layer's image, rendering it
+    // first when the size or the context's device scale has changed. The copy takes the context's
+    // opacity. A context with no usable scale, or one that would need an image too large to keep,
+    // is painted directly.
+    void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint);
+
+private:
+    juce::Image image;
+    float imageScale = 0.0f;
+    int imageWidth = 0;
+    int imageHeight = 0;
+};
 
 // Keeps a component as an image at device resolution, aligned to device pixels, and paints into it
 // again only the device pixels that its repaints dirtied. The image starts at the device pixel that

@@ -6,6 +6,7 @@
 #include "Face.h"
 #include "PedalInfo.h"
 #include "Processor.h"
+#include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
 
@@ -37,7 +38,9 @@ public:
 
     private:
         Editor& owner;
-        FaceCache cache;
+        // The face rendered once per device scale and then only copied: the lights repaint about
+        // 30 times a second and the host may repaint the window at will.
+        tinderui::ScaledLayer face;
     };
 
     // The bypass switch; its toggle state is bound to "bypass" (on = bypassed).

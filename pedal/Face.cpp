@@ -19,10 +19,6 @@ constexpr float kGrooveInset = 34.0f;
 constexpr float kSpeckleOpacity = 0.55f;
 constexpr float kSheenRadius = 272.0f; // from (8, 8) to (228, 168), where the sheen has faded out
 
-// A cached face larger than this (in pixels per side) is not worth keeping; such a context is
-// painted directly.
-constexpr int kMaxCachedSide = 8192;
-
 void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style)
 {
     juce::Path body;
@@ -178,38 +174,4 @@ void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
     }
 }
 
-void FaceCache::draw (juce::Graphics& g, int width, int height, const Painter& painter)
-{
-    if (width <= 0 || height <= 0)
-        return;
-
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int pixelWidth = juce::roundToInt (static_cast<float> (width) * scale);
-    const int pixelHeight = juce::roundToInt (static_cast<float> (height) * scale);
-    if (! std::isfinite (scale) || pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxCachedSide
-        || pixelHeight > kMaxCachedSide)
-    {
-        painter (g);
-        return;
-    }
-
-    if (image.getWidth() != pixelWidth || image.getHeight() != pixelHeight || cachedWidth != width
-        || cachedHeight != height)
-    {
-        // The face is opaque everywhere, so the cache needs no alpha and blits as a plain copy.
-        image = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
-        cachedWidth = width;
-        cachedHeight = height;
-        juce::Graphics imageContext (image);
-        imageContext.addTransform (juce::AffineTransform::scale (static_cast<float> (pixelWidth) / static_cast<float> (width),
-                                                                 static_cast<float> (pixelHeight) / static_cast<float> (height)));
-        painter (imageContext);
-    }
-
-    g.setColour (juce::Colours::black); // opaque: the blit takes the context's opacity
-    // Undoing the context's scale makes this a one-to-one blit wherever the context is a plain
-    // scale, which is how the editors use it.
-    g.drawImageTransformed (image, juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (pixelWidth),
-                                                                 static_cast<float> (height) / static_cast<float> (pixelHeight)));
-}
 } // namespace pedal

@@ -5,8 +5,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <functional>
-
 namespace pedal
 {
 struct FaceStyle
@@ -28,20 +26,4 @@ struct FaceStyle
 // light over the face costs little.
 void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style);
 
-// The face rendered once per device scale and then only blitted: the lights repaint about 30
-// times a second and the host may repaint the window at will. Message thread only.
-class FaceCache
-{
-public:
-    using Painter = std::function<void (juce::Graphics&)>;
-
-    // Draws what painter paints into (0, 0, width, height), from the cache when it was rendered
-    // for this size and the context's current pixel scale, else rendering it first.
-    void draw (juce::Graphics& g, int width, int height, const Painter& painter);
-
-private:
-    juce::Image image;
-    int cachedWidth = 0;
-    int cachedHeight = 0;
-};
 } // namespace pedal

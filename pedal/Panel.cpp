@@ -39,8 +39,9 @@ void Editor::Panel::paint (juce::Graphics& g)
 {
     const int width = getWidth();
     const int height = getHeight();
-    cache.draw (g, width, height, [this, width, height] (juce::Graphics& target)
-                { drawFace (target, width, height, faceStyle()); });
+    g.setOpacity (1.0f); // the face is opaque, whatever the caller left
+    face.draw (g, width, height, juce::Image::RGB, [this, width, height] (juce::Graphics& target)
+               { drawFace (target, width, height, faceStyle()); });
 }
 
 Editor::Footswitch::Footswitch() : juce::Button ("Footswitch")

@@ -3,6 +3,7 @@
 // a fixed 1260 x 630 design surface that one transform scales to the window, and a 33 ms timer
 // that drives the ACTIVE lamp, the VU meter and the preset selector from the processor.
 
+#include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
 #include "kit/ToggleSwitch.h"
@@ -34,17 +35,7 @@ public:
         void paintOverChildren (juce::Graphics& g) override;
 
     private:
-        // An image of one layer at the device resolution of one scale, drawn back as a plain blit.
-        struct ScaledLayer
-        {
-            juce::Image image;
-            float scale = 0.0f;
-        };
-
         void paintStaticFace (juce::Graphics& g) const;
-        void paintSpeckle (juce::Graphics& g) const;
-        void drawLayer (juce::Graphics& g, ScaledLayer& layer, float scale, juce::Image::PixelFormat format,
-                        void (Panel::*paintLayer) (juce::Graphics&) const);
 
         TindervaleEditor& owner;
 
@@ -52,8 +43,8 @@ public:
         // the textures, cheek grain and plate brushing, and resampling the speckle over the whole
         // window, cost far more than blitting them back. The layout is fixed after construction,
         // so only the scale can make them stale.
-        ScaledLayer face;
-        ScaledLayer speckle;
+        tinderui::ScaledLayer face;
+        tinderui::ScaledLayer speckle;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
     };

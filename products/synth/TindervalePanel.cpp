@@ -100,32 +100,10 @@ TindervaleEditor::Panel::Panel (TindervaleEditor& ownerEditor) : owner (ownerEdi
 {
 }
 
-void TindervaleEditor::Panel::drawLayer (juce::Graphics& g, ScaledLayer& layer, float scale, juce::Image::PixelFormat format,
-                                         void (Panel::*paintLayer) (juce::Graphics&) const)
-{
-    if (! (scale > 0.0f && std::isfinite (scale)))
-    {
-        (this->*paintLayer) (g);
-        return;
-    }
-
-    if (layer.image.isNull() || scale != layer.scale)
-    {
-        const int width = juce::jmax (1, (int) std::ceil ((float) getWidth() * scale - 0.01f));
-        const int height = juce::jmax (1, (int) std::ceil ((float) getHeight() * scale - 0.01f));
-        layer.image = juce::Image (format, width, height, true);
-        juce::Graphics layerGraphics (layer.image);
-        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
-        (this->*paintLayer) (layerGraphics);
-        layer.scale = scale;
-    }
-
-    g.drawImageTransformed (layer.image, tinderui::deviceImageTransform (layer.scale, {}));
-}
-
 void TindervaleEditor::Panel::paint (juce::Graphics& g)
 {
-    drawLayer (g, face, g.getInternalContext().getPhysicalPixelScaleFactor(), juce::Image::RGB, &Panel::paintStaticFace);
+    g.setOpacity (1.0f); // the background is opaque, whatever the caller left
+    face.draw (g, getWidth(), getHeight(), juce::Image::RGB, [this] (juce::Graphics& target) { paintStaticFace (target); });
 
     // The lamp changes with every tick of the editor's timer, so it stays out of the cache. No
     // other element of the face reaches into its glow except its caption, drawn over it.
@@ -214,11 +192,7 @@ void TindervaleEditor::Panel::paintOverChildren (juce::Graphics& g)
 {
     // The speckle lies over the controls too, as if they were printed on the same worn metal.
     g.setOpacity (kSpeckleOpacity);
-    drawLayer (g, speckle, g.getInternalContext().getPhysicalPixelScaleFactor(), juce::Image::ARGB, &Panel::paintSpeckle);
+    speckle.draw (g, getWidth(), getHeight(), juce::Image::ARGB, [this] (juce::Graphics& target)
+                  { target.drawImageAt (tinderui::getTexture (tinderui::speckleTexture, getWidth(), getHeight()), 0, 0); });
     g.setOpacity (1.0f);
-}
-
-void TindervaleEditor::Panel::paintSpeckle (juce::Graphics& g) const
-{
-    g.drawImageAt (tinderui::getTexture (tinderui::speckleTexture, getWidth(), getHeight()), 0, 0);
 }
