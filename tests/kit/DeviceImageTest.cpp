@@ -180,3 +180,40 @@ TEST (DeviceImage, WindowWithoutAreaKeepsTheLastScale)
         EXPECT_EQ (window.face.getBounds(), juce::Rectangle<int> (0, 0, kDesignWidth, kDesignHeight));
     }
 }
+
+TEST (ScaledLayer, RendersOncePerScaleAndCopiesExactly)
+{
+    tinderui::ScaledLayer layer;
+    int paints = 0;
+    const auto painter = [&paints] (juce::Graphics& g)
+    {
+        ++paints;
+        Face face;
+        face.setSize (kDesignWidth, kDesignHeight);
+        face.paint (g);
+    };
+    const auto viaLayer = [&] (float scale)
+    {
+        return kittest::render (kDesignWidth, kDesignHeight, [&] (juce::Graphics& g) { layer.draw (g, kDesignWidth, kDesignHeight, juce::Image::RGB, painter); },
+                                scale);
+    };
+
+    struct Case
+    {
+        float scale;
+        int paintsAfter; // the layer renders only when the scale changes
+    };
+    for (const auto c : { Case { 1.0f, 1 }, Case { 1.0f, 1 }, Case { 2.0f, 2 }, Case { 2.0f, 2 }, Case { 1.0f, 3 } })
+    {
+        SCOPED_TRACE (c.scale);
+        const auto image = viaLayer (c.scale);
+        EXPECT_EQ (paints, c.paintsAfter);
+        const int before = paints;
+        const auto direct = kittest::render (kDesignWidth, kDesignHeight, painter, c.scale);
+        paints = before;
+        EXPECT_EQ (kittest::countDifferentPixels (image, direct), 0);
+    }
+
+    kittest::render (10, 10, [&] (juce::Graphics& g) { layer.draw (g, 0, kDesignHeight, juce::Image::RGB, painter); });
+    EXPECT_EQ (paints, 3) << "an empty layer paints nothing";
+}
