@@ -164,7 +164,10 @@ void fitPanelToWindow (juce::Component& window, juce::Component& panel, int desi
     if (! (scale > 0.0f && std::isfinite (scale)))
         return;
 
-    panel.setTransform (juce::AffineTransform::scale (scale));
+    const auto transform = juce::AffineTransform::scale (scale);
+    if (panel.getTransform() == transform)
+        return; // nothing to redraw, and nothing pending may be dropped by a hold
+    panel.setTransform (transform);
 
     // A window off screen is not being dragged, and its first paint once shown must be exact.
     if (window.isShowing())
