@@ -25,5 +25,4 @@ struct FaceStyle
 // fall outside the clip are skipped (their random draws are still made), so repainting a small
 // light over the face costs little.
 void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style);
-
 } // namespace pedal
