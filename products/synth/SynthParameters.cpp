@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+namespace synth
+{
 const juce::StringArray& rangeChoices()
 {
     static const juce::StringArray choices { "32'", "16'", "8'", "4'", "2'" };
@@ -161,3 +163,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     return layout;
 }
+} // namespace synth

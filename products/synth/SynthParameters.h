@@ -35,6 +35,10 @@ consteval int synthParameterIndex (std::string_view parameterId)
     throw "unknown synthesizer parameter ID";
 }
 
+// The builders and texts below carry generic names that other products use too, so they live in
+// the product's namespace: several products link into one test program.
+namespace synth
+{
 // Choice lists.
 const juce::StringArray& rangeChoices();      // oscillator footage, "32'" .. "2'"
 const juce::StringArray& waveChoices();       // oscillator waveforms
@@ -65,3 +69,4 @@ void addBoolParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layo
                        const juce::String& name, bool defaultValue);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+} // namespace synth

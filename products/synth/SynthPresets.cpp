@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace synth
+{
 const std::vector<Preset>& getPresets()
 {
     static const std::vector<Preset> presets {
@@ -207,3 +209,4 @@ juce::String getPresetCategory (int index)
     const auto found = categories.find (name);
     return found != categories.end() ? found->second : juce::String ("Other");
 }
+} // namespace synth

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace synth
+{
 // The presets in program order, built once and kept for the program's lifetime. Each lists only
 // the values that differ from the parameter defaults.
 const std::vector<Preset>& getPresets();
@@ -14,3 +16,4 @@ const std::vector<Preset>& getPresets();
 // "Init", "Bass", "Lead", "Pluck & Keys", "Pad & Brass" or "FX"; "Other" for an index outside the
 // list.
 juce::String getPresetCategory (int index);
+} // namespace synth

@@ -229,7 +229,7 @@ void TindervaleEditor::fillPresetBox()
         for (int i = 0; i < numPrograms; ++i)
         {
             const auto programName = processor.getProgramName (i);
-            if (programName.isNotEmpty() && getPresetCategory (i) == name)
+            if (programName.isNotEmpty() && synth::getPresetCategory (i) == name)
                 presetBox.addItem (programName, i + 1);
         }
     }

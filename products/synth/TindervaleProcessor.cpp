@@ -39,7 +39,7 @@ juce::AudioProcessorListener::ChangeDetails programChanged()
 
 TindervaleProcessor::TindervaleProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "TINDERVALE", createParameterLayout())
+      parameters (*this, nullptr, "TINDERVALE", synth::createParameterLayout())
 {
     // Every pointer the audio thread needs is resolved here, once: the per-block snapshot then
     // does fifty atomic loads and no lookups by name.
@@ -154,7 +154,7 @@ void TindervaleProcessor::updateEngineSettings (double tempoBpm)
     const auto sync = index (synthParameterIndex ("dlySync"));
     if (sync >= 1)
     {
-        const auto beats = syncBeats[static_cast<std::size_t> (std::min (sync, static_cast<int> (syncBeats.size()) - 1))];
+        const auto beats = synth::syncBeats[static_cast<std::size_t> (std::min (sync, static_cast<int> (synth::syncBeats.size()) - 1))];
         echoSettings.timeMs = static_cast<float> (beats * 60000.0 / std::clamp (tempoBpm, kMinTempoBpm, kMaxTempoBpm));
     }
     else
@@ -336,12 +336,12 @@ juce::AudioProcessorEditor* TindervaleProcessor::createEditor()
 
 bool TindervaleProcessor::hasEditor() const { return true; }
 
-int TindervaleProcessor::getNumPrograms() { return static_cast<int> (getPresets().size()); }
+int TindervaleProcessor::getNumPrograms() { return static_cast<int> (synth::getPresets().size()); }
 int TindervaleProcessor::getCurrentProgram() { return currentProgram.load(); }
 
 void TindervaleProcessor::setCurrentProgram (int index)
 {
-    const auto& presets = getPresets();
+    const auto& presets = synth::getPresets();
     if (! juce::isPositiveAndBelow (index, static_cast<int> (presets.size())) || index == currentProgram.load())
         return;
 
@@ -380,7 +380,7 @@ void TindervaleProcessor::setCurrentProgram (int index)
 
 const juce::String TindervaleProcessor::getProgramName (int index)
 {
-    const auto& presets = getPresets();
+    const auto& presets = synth::getPresets();
     if (! juce::isPositiveAndBelow (index, static_cast<int> (presets.size())))
         return {};
     return presets[static_cast<std::size_t> (index)].name;
@@ -435,9 +435,4 @@ float TindervaleProcessor::getParameterValue (const char* parameterId) const
             return snapshotParameters[i].raw->load();
     jassertfalse;
     return 0.0f;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TindervaleProcessor();
 }

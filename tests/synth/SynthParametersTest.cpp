@@ -184,11 +184,11 @@ TEST (SynthParameters, ValueTextsReadAsTheyShould)
         EXPECT_EQ (p->getText (p->convertTo0to1 (c.plainValue), 2), c.text);
     }
 
-    EXPECT_EQ (semitoneText (0.0f, 0), "0.00 st");
-    EXPECT_EQ (frequencyText (999.5f, 0), "999.5 Hz");
-    EXPECT_EQ (durationText (0.999f, 0), "999 ms");
-    EXPECT_EQ (scaleText (0.25f, 0), "2.5");
-    EXPECT_EQ (gainText (-0.04f, 0), "-0.0 dB");
+    EXPECT_EQ (synth::semitoneText (0.0f, 0), "0.00 st");
+    EXPECT_EQ (synth::frequencyText (999.5f, 0), "999.5 Hz");
+    EXPECT_EQ (synth::durationText (0.999f, 0), "999 ms");
+    EXPECT_EQ (synth::scaleText (0.25f, 0), "2.5");
+    EXPECT_EQ (synth::gainText (-0.04f, 0), "-0.0 dB");
 }
 
 TEST (SynthParameters, MakeRangePutsTheCentreAtMidTravel)
@@ -200,7 +200,7 @@ TEST (SynthParameters, MakeRangePutsTheCentreAtMidTravel)
     const Case cases[] = { { 20.0f, 18000.0f, 900.0f }, { 0.0f, 2.0f, 0.25f }, { 0.05f, 30.0f, 4.0f }, { 0.02f, 2.0f, 0.35f } };
     for (const auto& c : cases)
     {
-        const auto range = makeRange (c.minimum, c.maximum, c.centre);
+        const auto range = synth::makeRange (c.minimum, c.maximum, c.centre);
         EXPECT_NEAR (range.convertFrom0to1 (0.5f), c.centre, c.centre * 1.0e-4f);
         EXPECT_FLOAT_EQ (range.convertFrom0to1 (0.0f), c.minimum);
         EXPECT_FLOAT_EQ (range.convertFrom0to1 (1.0f), c.maximum);

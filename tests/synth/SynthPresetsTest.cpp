@@ -115,17 +115,17 @@ TEST (SynthPresets, ProgramsHaveTheirNamesAndCategories)
 {
     TindervaleProcessor processor;
     ASSERT_EQ (processor.getNumPrograms(), static_cast<int> (std::size (kPrograms)));
-    ASSERT_EQ (getPresets().size(), std::size (kPrograms));
+    ASSERT_EQ (synth::getPresets().size(), std::size (kPrograms));
     for (int i = 0; i < processor.getNumPrograms(); ++i)
     {
         EXPECT_EQ (processor.getProgramName (i), kPrograms[i].name) << i;
-        EXPECT_EQ (getPresetCategory (i), kPrograms[i].category) << i;
+        EXPECT_EQ (synth::getPresetCategory (i), kPrograms[i].category) << i;
     }
 
     for (int outside : { -1, 28, 1000 })
     {
         EXPECT_EQ (processor.getProgramName (outside), "") << outside;
-        EXPECT_EQ (getPresetCategory (outside), "Other") << outside;
+        EXPECT_EQ (synth::getPresetCategory (outside), "Other") << outside;
     }
 }
 
@@ -133,7 +133,7 @@ TEST (SynthPresets, EveryPresetNamesExistingParametersWithValuesInRange)
 {
     TindervaleProcessor processor;
     std::set<std::string> names;
-    for (const auto& preset : getPresets())
+    for (const auto& preset : synth::getPresets())
     {
         SCOPED_TRACE (preset.name);
         EXPECT_TRUE (names.insert (preset.name).second) << "name used twice";
@@ -157,7 +157,7 @@ TEST (SynthPresets, EveryPresetNamesExistingParametersWithValuesInRange)
 TEST (SynthPresets, RecallLeavesThePresetOverTheDefaultsWhateverCameBefore)
 {
     TindervaleProcessor processor;
-    const auto& presets = getPresets();
+    const auto& presets = synth::getPresets();
     // Every preset after the one before it, then back to "Init"; a knob turned in between must
     // not survive a recall.
     std::vector<int> order;
