@@ -7,6 +7,7 @@
 #include "kit/LookAndFeel.h"
 #include "kit/PanelDrawing.h"
 #include "kit/Textures.h"
+#include "TreeProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,41 +26,15 @@ juce::String knobId (int i)
     return "knob" + juce::String (i);
 }
 
-class BenchProcessor : public juce::AudioProcessor
+juce::AudioProcessorValueTreeState::ParameterLayout createKnobLayout()
 {
-public:
-    BenchProcessor() : state (*this, nullptr, "BENCH", createLayout()) {}
-
-    const juce::String getName() const override { return "Bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        for (int i = 0; i < kKnobCount; ++i)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { knobId (i), 1 }, knobId (i),
-                                                                     juce::NormalisableRange<float> (-12.0f, 12.0f),
-                                                                     -12.0f + 24.0f * (float) i / kKnobCount));
-        return layout;
-    }
-};
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (int i = 0; i < kKnobCount; ++i)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { knobId (i), 1 }, knobId (i),
+                                                                 juce::NormalisableRange<float> (-12.0f, 12.0f),
+                                                                 -12.0f + 24.0f * (float) i / kKnobCount));
+    return layout;
+}
 
 // A synthesizer-sized panel: the textured background with its cheeks and 43 knobs in a grid,
 // every fourth with a choice-style scale.
@@ -118,7 +93,7 @@ template <bool uncached>
 void BM_FullPanelPaint (benchmark::State& state)
 {
     startJuceOnce();
-    BenchProcessor processor;
+    tindertest::TreeProcessor processor ("BENCH", createKnobLayout());
     Panel panel (processor.state);
     const float scale = scaleOf (state);
     auto image = targetFor (scale);

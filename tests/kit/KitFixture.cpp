@@ -34,7 +34,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 } // namespace
 
 FixtureProcessor::FixtureProcessor()
-    : state (*this, nullptr, "FIXTURE", createLayout())
+    : TreeProcessor ("FIXTURE", createLayout())
 {
 }
 

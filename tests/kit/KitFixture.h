@@ -2,6 +2,8 @@
 // What the kit tests share: a processor whose parameter tree holds one parameter of each kind the
 // controls bind to, and helpers that paint into images and read their pixels.
 
+#include "TreeProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,29 +24,10 @@ inline constexpr const char* kPair = "pair";         // choice of 2, default 0
 inline constexpr const char* kOctave = "octave";     // int -2..2, default 0
 inline constexpr const char* kEnabled = "enabled";   // bool, default true
 
-class FixtureProcessor : public juce::AudioProcessor
+class FixtureProcessor : public tindertest::TreeProcessor
 {
 public:
     FixtureProcessor();
-
-    const juce::String getName() const override { return "Fixture"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 
 // A transparent ARGB image of the given size with `paint` drawn into it at the given scale.
