@@ -20,6 +20,17 @@ constexpr int kMaxMonoWorkSamples = 8192;
 // and skipping it keeps the MidiMessage below from allocating on the audio thread.
 constexpr int kMaxChannelMessageBytes = 3;
 
+// A data byte with its top bit set is a broken channel message: read as a number it would give a
+// key above 127, a velocity near twice full scale or a bend past the wheel's end. Such events are
+// dropped whole.
+bool hasSevenBitData (const juce::MidiMessageMetadata& event) noexcept
+{
+    for (int i = 1; i < event.numBytes; ++i)
+        if ((event.data[i] & 0x80) != 0)
+            return false;
+    return true;
+}
+
 constexpr int kSustainController = 64;
 constexpr int kModWheelController = 1;
 constexpr int kAllSoundOffController = 120;
@@ -207,7 +218,7 @@ void TindervaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     for (const auto event : midiMessages)
     {
         renderUpTo (std::clamp (event.samplePosition, 0, lastSample));
-        if (event.numBytes <= kMaxChannelMessageBytes)
+        if (event.numBytes <= kMaxChannelMessageBytes && hasSevenBitData (event))
             handleMidiMessage (event.getMessage());
     }
     renderUpTo (n);

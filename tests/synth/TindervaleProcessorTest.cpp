@@ -589,3 +589,36 @@ TEST (TindervaleProcessor, NoteOnsWithDataBytesBeyondSevenBitsAreIgnored)
     EXPECT_EQ (rig.processor.activeVoices.load(), 1);
     EXPECT_TRUE (tindertest::allFinite ({ buffer.getReadPointer (0), 256 }));
 }
+
+TEST (TindervaleProcessor, ChannelMessagesWithBrokenDataBytesAreDropped)
+{
+    // Each broken message, sent alone to a fresh processor, changes nothing that a clean one would:
+    // no note sounds, and a held note keeps its level and pitch.
+    struct Case
+    {
+        const char* what;
+        juce::uint8 bytes[3];
+    };
+    const Case cases[] {
+        { "note-on with velocity 0xC0", { 0x90, 60, 0xC0 } },
+        { "pitch wheel beyond 14 bits", { 0xE0, 0x00, 0xFF } },
+        { "mod wheel above 127", { 0xB0, 1, 0xFF } },
+        { "all notes off with a broken value", { 0xB0, 123, 0x80 } },
+    };
+
+    const auto render = [] (const juce::uint8* extra)
+    {
+        Rig rig;
+        juce::MidiBuffer midi;
+        midi.addEvent (noteOn (48, 0.8f), 0);
+        if (extra != nullptr)
+            midi.addEvent (extra, 3, 10);
+        juce::AudioBuffer<float> buffer (2, 2048);
+        rig.processor.processBlock (buffer, midi);
+        return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 2048);
+    };
+
+    const auto clean = render (nullptr);
+    for (const auto& c : cases)
+        EXPECT_EQ (render (c.bytes), clean) << c.what;
+}
