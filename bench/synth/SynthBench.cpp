@@ -168,36 +168,35 @@ std::vector<float> benchInput()
     return in;
 }
 
-void BM_TapeEchoAlone (benchmark::State& state)
+// One effect on its own, fed the same noise block every time.
+template <typename Process>
+void runEffectAlone (benchmark::State& state, Process&& process)
 {
     FlushDenormals flush;
-    Effects effects;
     const auto in = benchInput();
     std::vector<float> left (kBlockSize), right (kBlockSize);
     for (auto _ : state)
     {
         left = in;
         right = in;
-        effects.echo.process (left.data(), right.data(), kBlockSize, effects.echoSettings);
+        process (left.data(), right.data());
         benchmark::DoNotOptimize (left.data());
     }
     tinderbench::reportRealTime (state, kBlockSeconds);
 }
 
+void BM_TapeEchoAlone (benchmark::State& state)
+{
+    Effects effects;
+    runEffectAlone (state, [&] (float* left, float* right)
+                    { effects.echo.process (left, right, kBlockSize, effects.echoSettings); });
+}
+
 void BM_SpringReverbAlone (benchmark::State& state)
 {
-    FlushDenormals flush;
     Effects effects;
-    const auto in = benchInput();
-    std::vector<float> left (kBlockSize), right (kBlockSize);
-    for (auto _ : state)
-    {
-        left = in;
-        right = in;
-        effects.spring.process (left.data(), right.data(), kBlockSize, effects.springSettings);
-        benchmark::DoNotOptimize (left.data());
-    }
-    tinderbench::reportRealTime (state, kBlockSeconds);
+    runEffectAlone (state, [&] (float* left, float* right)
+                    { effects.spring.process (left, right, kBlockSize, effects.springSettings); });
 }
 } // namespace
 
