@@ -1,3 +1,4 @@
+#include "RunInBlocks.h"
 #include "SpringReverb.h"
 
 #include "AllocationCounter.h"
@@ -26,15 +27,11 @@ SpringSettings springOn (float decay = 0.5f, float mix = 1.0f)
     return s;
 }
 
+// Host blocks of 480 unless a test says otherwise.
 void run (SpringReverb& spring, std::vector<float>& left, std::vector<float>* right, const SpringSettings& settings,
           int blockSize = 480)
 {
-    const int total = static_cast<int> (left.size());
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int n = std::min (blockSize, total - start);
-        spring.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, settings);
-    }
+    ::run<SpringReverb, SpringSettings> (spring, left, right, settings, blockSize);
 }
 
 // Wet impulse responses of both springs (the dry impulse removed).

@@ -1,3 +1,4 @@
+#include "RunInBlocks.h"
 #include "TapeEcho.h"
 
 #include "AllocationCounter.h"
@@ -29,16 +30,11 @@ EchoSettings plainEcho (float timeMs, float feedback = 0.0f, float mix = 0.5f)
     return s;
 }
 
-// Runs the echo over whole signals in host-sized blocks; right may be empty (mono).
+// Host blocks of 512 unless a test says otherwise.
 void run (TapeEcho& echo, std::vector<float>& left, std::vector<float>* right, const EchoSettings& settings,
           int blockSize = 512)
 {
-    const int total = static_cast<int> (left.size());
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int n = std::min (blockSize, total - start);
-        echo.process (left.data() + start, right != nullptr ? right->data() + start : nullptr, n, settings);
-    }
+    ::run<TapeEcho, EchoSettings> (echo, left, right, settings, blockSize);
 }
 
 std::size_t loudestAfter (std::span<const float> x, std::size_t from)

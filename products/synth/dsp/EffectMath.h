@@ -24,6 +24,24 @@ inline bool isUsableSampleRate (double sampleRate) noexcept
 // std::clamp does not allow (the result is then hi).
 inline float limit (float x, float lo, float hi) noexcept { return std::min (std::max (x, lo), hi); }
 
+// The on switch of an effect: switched off it leaves the audio as it is; switched on again it
+// starts from silence, so no stale repeats or tail come back. Returns whether the effect runs.
+template <typename Reset>
+inline bool engage (bool on, bool& active, Reset&& reset) noexcept
+{
+    if (! on)
+    {
+        active = false;
+        return false;
+    }
+    if (! active)
+    {
+        reset();
+        active = true;
+    }
+    return true;
+}
+
 // A non-finite setting would spread through every sample; the caller names what plays instead.
 inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
 } // namespace effect_math

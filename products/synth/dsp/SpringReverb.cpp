@@ -216,16 +216,8 @@ void SpringReverb::reset() noexcept
 
 void SpringReverb::process (float* left, float* right, int numSamples, const SpringSettings& settings) noexcept
 {
-    if (! settings.on)
-    {
-        active = false;
+    if (! effect_math::engage (settings.on, active, [this] { reset(); }))
         return;
-    }
-    if (! active)
-    {
-        reset();
-        active = true;
-    }
     if (left == nullptr || numSamples <= 0)
         return;
 

@@ -64,16 +64,8 @@ void TapeEcho::reset() noexcept
 
 void TapeEcho::process (float* left, float* right, int numSamples, const EchoSettings& settings) noexcept
 {
-    if (! settings.on)
-    {
-        active = false;
+    if (! effect_math::engage (settings.on, active, [this] { reset(); }))
         return;
-    }
-    if (! active)
-    {
-        reset();
-        active = true;
-    }
     if (left == nullptr || numSamples <= 0)
         return;
 
