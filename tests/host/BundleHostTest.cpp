@@ -55,6 +55,10 @@ const std::vector<BundleExpectation>& bundles()
           { "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate", "autolevel", "bypass" },
           { "Warm Tape", "Edge of Breakup", "Blues Crunch", "Fuzz Wall", "Broken Speaker", "Bass Grit", "Drum Smash", "8-Bit" },
           true },
+        { "Tindervale Spring.vst3", "Tindervale Spring", "Tindervale Audio", "1.0.0", "Fx|Reverb", Stimulus::feedAudio, false, 2, 2,
+          { "type", "decay", "predelay", "tone", "mod", "lowcut", "width", "mix", "output", "freeze", "bypass" },
+          { "Surf Spring", "Studio Plate", "Small Room", "Big Hall", "Shimmer Up", "Frozen Pad", "Cave", "Gated 80s" },
+          true },
     };
     return kBundles;
 }
