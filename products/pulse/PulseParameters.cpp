@@ -15,9 +15,19 @@ void addChoiceParameter (Layout& layout, const char* id, const char* name, const
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex));
 }
 
+// JUCE's integer parameter calls itself continuous, so a VST3 host would offer every value between
+// two steps, send one, and go on showing it while the parameter holds the step it snapped to.
+// Announced as stepped, the host moves in whole steps as the parameter does.
+class SteppedIntParameter final : public juce::AudioParameterInt
+{
+public:
+    using AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+
 void addIntParameter (Layout& layout, const char* id, const char* name, int minimum, int maximum, int defaultValue)
 {
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
+    layout.add (std::make_unique<SteppedIntParameter> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
 }
 
 void addFloatParameter (Layout& layout, const char* id, const char* name, float minimum, float maximum, float defaultValue)
