@@ -47,7 +47,9 @@ TEST (DrumProcessor, EveryNoteNumberPlaysItsVoiceOrNothing)
         for (int v = 0; v < kNumDrumVoices; ++v)
             EXPECT_EQ (rig.drums.activity[static_cast<std::size_t> (v)].load() > 0.5f, v == voice) << "voice " << v;
         if (voice >= 0)
+        {
             EXPECT_FLOAT_EQ (rig.drums.getEngine().getSlot (2 * voice).velocity, 100.0f / 127.0f);
+        }
     }
 }
 

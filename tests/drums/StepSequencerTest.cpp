@@ -89,12 +89,21 @@ TEST (StepSequencer, AStepOnTheBlocksEndBelongsToTheNextBlock)
     EXPECT_EQ (next[0].samplePosition, 0);
     EXPECT_EQ (seq.state.stepIndex, 1);
 
-    // A step in the last half sample rounds to the block's length and is held on its last sample.
+    // A step in the last half sample sounds on the nearest sample: the next block's first.
     Sequencer late;
     late.fillTrack (kSnare);
-    const auto& out = late.run (0.25 - 511.7 * kBps120At48k, 512);
+    const double start = 0.25 - 511.7 * kBps120At48k;
+    EXPECT_TRUE (late.run (start, 512).empty());
+    const auto& out = late.run (start + 512 * kBps120At48k, 512);
     ASSERT_EQ (out.size(), 1u);
-    EXPECT_EQ (out[0].samplePosition, 511);
+    EXPECT_EQ (out[0].samplePosition, 0);
+
+    // And one in the first half sample after a block's start plays at its first sample.
+    Sequencer early;
+    early.fillTrack (kSnare);
+    const auto& first = early.run (0.25 + 0.4 * kBps120At48k, 512);
+    ASSERT_EQ (first.size(), 1u);
+    EXPECT_EQ (first[0].samplePosition, 0);
 }
 
 TEST (StepSequencer, AccentLawAndTrackOrder)
@@ -146,7 +155,7 @@ namespace
 {
 // Every step of a minute at 48 kHz and 125 bpm, where a step is exactly 5760 samples and so
 // lands on block boundaries of 128 and 512; the host's position comes from a sample count or a
-// running sum, both rounded.
+// running sum, both rounded. Each step plays once, on its own sample.
 void expectEveryStepOnce (int blockSize, bool fromSamples)
 {
     SCOPED_TRACE (std::to_string (blockSize) + (fromSamples ? " from samples" : " running sum"));
@@ -173,7 +182,7 @@ void expectEveryStepOnce (int blockSize, bool fromSamples)
     for (const auto& [sample, count] : hits)
     {
         EXPECT_EQ (count, 1) << sample;
-        EXPECT_NEAR (static_cast<double> (sample), static_cast<double> (expected), 1.0);
+        EXPECT_EQ (sample, expected);
         expected += stepSamples;
     }
 }

@@ -41,7 +41,13 @@ void scheduleSteps (SequencerState& state, const StepTransport& transport, float
         double t = static_cast<double> (s) * kStepQuarterNotes;
         if ((s & 1) != 0) // two's complement: -1 is odd
             t += swingDelay;
-        if (t < start || t >= end)
+
+        // A step sounds on the sample nearest its time, so the block holds the steps from half a
+        // sample before its start to half a sample before its end. A step in the last half sample
+        // starts the next block rather than sounding a sample early, and one on the boundary
+        // itself lands in exactly one of the two blocks, however the host's arithmetic rounds.
+        const double nearest = std::floor ((t - start) / bps + 0.5);
+        if (! (nearest >= 0.0 && nearest < static_cast<double> (n)))
             continue;
 
         // A block that would hold more steps than there is room for hits (an absurd tempo or rate)
@@ -50,7 +56,7 @@ void scheduleSteps (SequencerState& state, const StepTransport& transport, float
             return;
         const int step = static_cast<int> (((s % kNumSteps) + kNumSteps) % kNumSteps);
         state.stepIndex = step;
-        const auto offset = std::clamp (static_cast<int> (std::lround ((t - start) / bps)), 0, n - 1);
+        const auto offset = static_cast<int> (nearest);
         for (int track = 0; track < 8; ++track)
         {
             const auto cell = grid[static_cast<std::size_t> (track * kNumSteps + step)].load (std::memory_order_relaxed);
