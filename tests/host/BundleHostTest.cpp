@@ -86,6 +86,28 @@ juce::String hostedParameterId (const std::string& id)
     return juce::String (hash);
 }
 
+// A host's saved state with the product's own state inside it rewritten by edit; empty when the
+// state does not have the shape the JUCE host writes.
+juce::MemoryBlock rewriteProductState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    auto product = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), static_cast<int> (componentState.getSize()));
+    if (product == nullptr)
+        return {};
+    edit (*product);
+    juce::MemoryBlock rewritten;
+    juce::AudioProcessor::copyXmlToBinary (*product, rewritten);
+    component->deleteAllTextElements();
+    component->addTextElement (rewritten.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+    return result;
+}
+
 // gtest prints a parameter of a failed test; the bundle's name says enough.
 void PrintTo (const BundleExpectation& e, std::ostream* os) { *os << e.bundle; }
 
@@ -370,21 +392,10 @@ TEST_P (BundleHost, StateWithAProgramPastTheListKeepsItsValues)
     const auto state = stateOf (*saved);
 
     // Rewrite the product's own state inside the host's wrapper with a program past the list.
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-    ASSERT_NE (wrapper, nullptr);
-    auto* component = wrapper->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
-    juce::MemoryBlock componentState;
-    ASSERT_TRUE (componentState.fromBase64Encoding (component->getAllSubText()));
-    auto productState = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), static_cast<int> (componentState.getSize()));
-    ASSERT_NE (productState, nullptr);
-    productState->setAttribute ("program", static_cast<int> (e.programNames.size()) + 71);
-    juce::MemoryBlock rewritten;
-    juce::AudioProcessor::copyXmlToBinary (*productState, rewritten);
-    component->deleteAllTextElements();
-    component->addTextElement (rewritten.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (*wrapper, hostState);
+    const auto hostState = rewriteProductState (state, [&] (juce::XmlElement& product) {
+        product.setAttribute ("program", static_cast<int> (e.programNames.size()) + 71);
+    });
+    ASSERT_FALSE (hostState.isEmpty());
 
     auto restored = load();
     ASSERT_NE (restored, nullptr);
@@ -439,28 +450,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const char* bundle, doubl
     return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
 }
 
-// Rewrites the product's own state inside a host's saved state.
-void editProductState (juce::AudioPluginInstance& instance, const std::function<void (juce::XmlElement&)>& edit)
-{
-    juce::MemoryBlock state;
-    instance.getStateInformation (state);
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-    ASSERT_NE (wrapper, nullptr);
-    auto* component = wrapper->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
-    juce::MemoryBlock componentState;
-    ASSERT_TRUE (componentState.fromBase64Encoding (component->getAllSubText()));
-    auto product = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), static_cast<int> (componentState.getSize()));
-    ASSERT_NE (product, nullptr);
-    edit (*product);
-    juce::MemoryBlock rewritten;
-    juce::AudioProcessor::copyXmlToBinary (*product, rewritten);
-    component->deleteAllTextElements();
-    component->addTextElement (rewritten.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (*wrapper, hostState);
-    instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
-}
 } // namespace
 
 // The Drums machine follows a running host transport: its "Techno" pattern, played by the
@@ -490,13 +479,17 @@ TEST (DrumsBundle, TechnoStepsSoundOnTheirSamplesUnderAMovingTransport)
             ASSERT_TRUE (sequenced != nullptr && played != nullptr);
             for (auto* instance : { sequenced.get(), played.get() })
             {
-                editProductState (*instance, [&] (juce::XmlElement& xml) {
+                juce::MemoryBlock state;
+                instance->getStateInformation (state);
+                const auto withTechno = rewriteProductState (state, [&] (juce::XmlElement& xml) {
                     xml.setAttribute ("pattern", pattern);
                     xml.setAttribute ("patternIndex", 1);
                     for (auto* param : xml.getChildIterator())
                         if (param->getStringAttribute ("id") == "accent")
                             param->setAttribute ("value", 0.0);
                 });
+                ASSERT_FALSE (withTechno.isEmpty());
+                instance->setStateInformation (withTechno.getData(), static_cast<int> (withTechno.getSize()));
                 instance->prepareToPlay (rate, blockSize);
             }
 
