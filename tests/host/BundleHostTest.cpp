@@ -88,6 +88,10 @@ const std::vector<BundleExpectation>& bundles()
           { "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate", "autolevel", "bypass" },
           { "Warm Tape", "Edge of Breakup", "Blues Crunch", "Fuzz Wall", "Broken Speaker", "Bass Grit", "Drum Smash", "8-Bit" },
           true },
+        { "Tindervale Echo.vst3", "Tindervale Echo", "Tindervale Audio", "1.0.0", "Fx|Delay", Stimulus::feedAudio, false, 2, 2,
+          { "mode", "sync", "time", "feedback", "tone", "wow", "width", "mix", "output", "hold", "bypass" },
+          { "Slapback", "Dub Echo", "Clean Quarter", "Ping-Pong Eighths", "Triplet Groove", "Tape Wash", "Runaway", "Doubler" },
+          true },
         { "Tindervale Pulse.vst3", "Tindervale Pulse", "Tindervale Audio", "1.0.0", "Instrument|Generator", Stimulus::hostTransport, true, 0, 2,
           pulseParameterIds(), {}, false, 60, // a single program: the client offers hosts no program list
           {
