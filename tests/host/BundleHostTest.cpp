@@ -1,7 +1,9 @@
 // Loads each built VST3 bundle through JUCE's own VST3 hosting, as a host would, and checks what
 // the host sees: the factory description, parameters, programs, audio at the usual rates and
-// block sizes, and saved state. A product joins by adding its entry to kBundles.
+// block sizes, MIDI made from a moving host transport, and saved state. A product joins by adding
+// its entry to kBundles.
 #include "MovingPlayHead.h"
+#include "PulseParameters.h"
 #include "Signals.h"
 #include "SynthParameters.h"
 
@@ -19,8 +21,17 @@ namespace
 {
 enum class Stimulus
 {
-    midiNote,  // an instrument: play a note
-    feedAudio, // an effect: feed it a tone
+    midiNote,      // an instrument: play a note
+    feedAudio,     // an effect: feed it a tone
+    hostTransport, // a generator: it plays MIDI from the host's transport and makes no sound
+};
+
+// A run of the host's transport from a position, and the note-ons on channel 1 (sample, note)
+// that its first bar must bring, at 48 kHz in blocks of 512.
+struct TransportCase
+{
+    tindertest::MovingPlayHead::Transport transport;
+    std::vector<std::pair<juce::int64, int>> noteOns;
 };
 
 struct BundleExpectation
@@ -38,11 +49,17 @@ struct BundleExpectation
     std::vector<std::string> programNames;
     bool stateCarriesProgram; // the saved state's root element records the program as "program"
     int stimulusNote = 60;    // the note an instrument is played with
+    std::vector<TransportCase> transportCases = {}; // what a moving transport must make come out
 };
 
 std::vector<std::string> synthParameterIds()
 {
     return { kSynthParameterIds.begin(), kSynthParameterIds.end() };
+}
+
+std::vector<std::string> pulseParameterIds()
+{
+    return { pulse::kParameterIds.begin(), pulse::kParameterIds.end() };
 }
 
 // Five per drum voice ("v0Tune" .. "v7Pan"), then the kit's own.
@@ -71,6 +88,22 @@ const std::vector<BundleExpectation>& bundles()
           { "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate", "autolevel", "bypass" },
           { "Warm Tape", "Edge of Breakup", "Blues Crunch", "Fuzz Wall", "Broken Speaker", "Bass Grit", "Drum Smash", "8-Bit" },
           true },
+        { "Tindervale Echo.vst3", "Tindervale Echo", "Tindervale Audio", "1.0.0", "Fx|Delay", Stimulus::feedAudio, false, 2, 2,
+          { "mode", "sync", "time", "feedback", "tone", "wow", "width", "mix", "output", "hold", "bypass" },
+          { "Slapback", "Dub Echo", "Clean Quarter", "Ping-Pong Eighths", "Triplet Groove", "Tape Wash", "Runaway", "Doubler" },
+          true },
+        { "Tindervale Pulse.vst3", "Tindervale Pulse", "Tindervale Audio", "1.0.0", "Instrument|Generator", Stimulus::hostTransport, true, 0, 2,
+          pulseParameterIds(), {}, false, 60, // a single program: the client offers hosts no program list
+          {
+              // The seed-1 melody from the song start: a sixteenth every 6000 samples.
+              { { .bpm = 120.0 },
+                { { 0, 64 }, { 6000, 55 }, { 12000, 55 }, { 24000, 57 }, { 36000, 55 }, { 48000, 64 }, { 60000, 55 },
+                  { 72000, 57 }, { 84000, 57 } } },
+              // Bar 2 of 3/4 at 90 bpm (sixteenths of 8000 samples) in chord VI: two scale steps lower.
+              { { .bpm = 90.0, .numerator = 3, .denominator = 4, .ppq = 3.0 },
+                { { 0, 53 }, { 16000, 53 }, { 32000, 60 }, { 40000, 52 }, { 48000, 52 }, { 64000, 53 }, { 80000, 52 } } },
+              { { .bpm = 120.0, .playing = false }, {} },
+          } },
         { "Tindervale Drums.vst3", "Tindervale Drums", "Tindervale Audio", "1.0.0", "Instrument|Drum", Stimulus::midiNote, true, 0, 2,
           // Its one program is no list a host is shown.
           drumParameterIds(), {}, false, 36 },
@@ -255,7 +288,7 @@ TEST_P (BundleHost, DescribesItselfAsTheProduct)
     EXPECT_EQ (description.manufacturerName, e.vendor);
     EXPECT_EQ (description.version, e.version);
     EXPECT_EQ (description.category, e.category);
-    EXPECT_EQ (description.isInstrument, e.stimulus == Stimulus::midiNote);
+    EXPECT_EQ (description.isInstrument, e.stimulus != Stimulus::feedAudio);
     EXPECT_EQ (description.numInputChannels, e.inputChannels);
     EXPECT_EQ (description.numOutputChannels, e.outputChannels);
 
@@ -300,11 +333,55 @@ TEST_P (BundleHost, RendersFiniteAudibleSoundAtEveryRateAndBlockSize)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
             instance->prepareToPlay (rate, blockSize);
+            if (e.stimulus == Stimulus::hostTransport)
+            {
+                // Notes, and silence.
+                tindertest::MovingPlayHead head (rate, {});
+                const auto out = tindertest::renderBlocks (*instance, head, blockSize, static_cast<int> (0.25 * rate));
+                instance->releaseResources();
+                EXPECT_FALSE (out.midi.empty());
+                for (const auto& channel : out.audio)
+                    EXPECT_EQ (tindertest::peak (channel), 0.0f);
+                continue;
+            }
             const auto out = play (*instance, e, rate, blockSize, static_cast<int> (0.25 * rate));
             instance->releaseResources();
             EXPECT_TRUE (tindertest::allFinite (out));
             EXPECT_GT (tindertest::peak (out), 1.0e-3f);
         }
+    }
+}
+
+TEST_P (BundleHost, FollowsAMovingHostTransport)
+{
+    const auto& e = GetParam();
+    if (e.transportCases.empty())
+        GTEST_SKIP() << "plays nothing from the transport alone";
+
+    for (const auto& c : e.transportCases)
+    {
+        SCOPED_TRACE (juce::String (c.transport.bpm) + " bpm " + juce::String (c.transport.numerator) + "/"
+                      + juce::String (c.transport.denominator) + " from " + juce::String (c.transport.ppq)
+                      + (c.transport.playing ? "" : " stopped"));
+        auto instance = load (48000.0, 512);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (48000.0, 512);
+        tindertest::MovingPlayHead head (48000.0, c.transport);
+        const double bar = 4.0 * c.transport.numerator / c.transport.denominator;
+        const auto samples = static_cast<juce::int64> (bar * 60.0 / c.transport.bpm * 48000.0);
+        const auto out = tindertest::renderBlocks (*instance, head, 512, samples);
+        instance->releaseResources();
+
+        std::vector<std::pair<juce::int64, int>> noteOns;
+        for (const auto& m : out.midi)
+        {
+            if (m.message.isNoteOn())
+            {
+                EXPECT_EQ (m.message.getChannel(), 1);
+                noteOns.emplace_back (m.sample, m.message.getNoteNumber());
+            }
+        }
+        EXPECT_EQ (noteOns, c.noteOns);
     }
 }
 
