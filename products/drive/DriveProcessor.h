@@ -20,19 +20,17 @@ public:
     double getTailLengthSeconds() const override { return 0.05; }
     void prepare (double sampleRate, int maximumBlockSize) override;
     void process (float* left, float* right, int numSamples, const pedal::TransportInfo& transport) override;
+    bool resetIfNotFinite() noexcept override;
 
 private:
     using Oversampler = juce::dsp::Oversampling<float>;
 
-    void build (double sampleRate, int maximumBlockSize);
     DriveParams readParams() const noexcept;
 
     DriveEngine engine;
     // One oversampler per channel count, both built in prepare: a host may hand a mono block to
     // a stereo layout and the oversampler's channel count is fixed at construction.
     std::array<std::unique_ptr<Oversampler>, 2> oversampling;
-    int maximumBlockSize = 512;
-    double preparedSampleRate = 48000.0;
 
     std::atomic<float>* mode = nullptr;
     std::atomic<float>* drive = nullptr;

@@ -16,21 +16,28 @@ DelayLine lineHolding (std::initializer_list<float> values)
 }
 } // namespace
 
-TEST (DelayLine, ResizeGivesFourSlotsOfHeadroomAllZeroAndRewindsTheWriteIndex)
+TEST (DelayLine, ResizeGivesFourSlotsOfHeadroomOrExactlyTheLengthAllZeroAndRewindsTheWriteIndex)
 {
-    struct Case { int maximumDelay; int expectedSize; };
-    for (const auto& c : { Case { 0, 4 }, Case { 1, 5 }, Case { 124799, 124803 }, Case { -7, 4 } })
+    struct Case { bool exact; int length; int expectedSize; };
+    const Case cases[] = {
+        { false, 0, 4 }, { false, 1, 5 }, { false, 124799, 124803 }, { false, -7, 4 },
+        { true, 148, 148 }, { true, 1, 1 }, { true, 0, 1 }, { true, -3, 1 },
+    };
+    for (const auto& c : cases)
     {
         DelayLine line;
         line.resize (50);
         for (int i = 0; i < 13; ++i)
             line.write (1.0f + static_cast<float> (i));
 
-        line.resize (c.maximumDelay);
-        EXPECT_EQ (line.size(), c.expectedSize) << c.maximumDelay;
-        EXPECT_EQ (line.writeIndex, 0) << c.maximumDelay;
+        if (c.exact)
+            line.resizeExact (c.length);
+        else
+            line.resize (c.length);
+        EXPECT_EQ (line.size(), c.expectedSize) << c.exact << ", " << c.length;
+        EXPECT_EQ (line.writeIndex, 0) << c.length;
         for (float s : line.samples)
-            ASSERT_EQ (s, 0.0f) << "old contents survived resize (" << c.maximumDelay << ")";
+            ASSERT_EQ (s, 0.0f) << "old contents survived resize (" << c.length << ")";
     }
 }
 

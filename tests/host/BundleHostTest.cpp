@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +285,57 @@ TEST_P (BundleHost, SavedStateRestoresIntoAFreshInstance)
     expectSameValues (valuesOf (*restored, e), valuesOf (*saved, e));
     EXPECT_EQ (restored->getCurrentProgram(), saved->getCurrentProgram());
     EXPECT_EQ (restored->getCurrentProgram(), program);
+}
+
+// A host that saves, moves every parameter and restores must read back what it saved, parameter
+// by parameter: it shows, stores in its own project and automates from those values. Before the
+// save each parameter holds what the product can hold (a step of a stepped one); afterwards the
+// host sends anything, a stepped parameter's off-step values included, which the product may keep
+// as they came.
+TEST_P (BundleHost, RestoreBringsEveryParameterBackAsTheHostReadsIt)
+{
+    const auto& e = GetParam();
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    const auto parameters = productParameters (*instance, e);
+
+    juce::Random random (20261226);
+    const auto scramble = [&] (bool onSteps) {
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+        {
+            auto* p = parameters[i];
+            if (e.parameterIds[i] == "bypass" || ! p->isAutomatable())
+                continue;
+            float value = random.nextFloat();
+            if (onSteps && p->isDiscrete() && p->getNumSteps() > 1)
+                value = std::round (value * static_cast<float> (p->getNumSteps() - 1)) / static_cast<float> (p->getNumSteps() - 1);
+            p->setValueNotifyingHost (value);
+        }
+        settle (*instance, e);
+    };
+
+    const int program = std::min (3, instance->getNumPrograms() - 1);
+    instance->setCurrentProgram (program);
+    settle (*instance, e);
+    scramble (true);
+    std::vector<float> saved;
+    for (auto* p : parameters)
+        saved.push_back (p->getValue());
+    const auto state = stateOf (*instance);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        instance->setCurrentProgram ((program + 1 + round) % instance->getNumPrograms());
+        settle (*instance, e);
+        scramble (false);
+        instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            EXPECT_NEAR (parameters[i]->getValue(), saved[i], 0.1f) << e.parameterIds[i];
+        EXPECT_EQ (instance->getCurrentProgram(), program);
+    }
 }
 
 TEST_P (BundleHost, StateWithAProgramPastTheListKeepsItsValues)

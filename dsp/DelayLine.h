@@ -22,6 +22,15 @@ struct DelayLine
         writeIndex = 0;
     }
 
+    // Exactly that many slots (at least one), no margin: for a line used as a plain ring whose
+    // delay is its length, such as an allpass buffer read at the slot about to be written.
+    // Discards what the line held. Allocates.
+    void resizeExact (int length)
+    {
+        samples.assign (static_cast<std::size_t> (length > 1 ? length : 1), 0.0f);
+        writeIndex = 0;
+    }
+
     // Silences the memory; the write index keeps its place.
     void clear() noexcept
     {
