@@ -6,10 +6,29 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 namespace drive
 {
+// Host order of the parameters; the index of an ID here is its index in the processor's
+// parameter list.
+inline constexpr std::array<const char*, 12> kParameterIds {
+    "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate", "autolevel", "bypass"
+};
+
+// Index of a parameter ID, resolved while compiling, so a misspelt ID on the audio thread's path
+// is a compile error rather than a lookup that finds nothing.
+consteval std::size_t parameterIndex (std::string_view parameterId)
+{
+    for (std::size_t i = 0; i < kParameterIds.size(); ++i)
+        if (parameterId == kParameterIds[i])
+            return i;
+    throw "unknown Drive parameter ID";
+}
+
+// The parameters' defaults are those of a default DriveParams.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 std::vector<Preset> createPresets();
 const pedal::PedalInfo& pedalInfo();

@@ -12,17 +12,11 @@ constexpr std::size_t kOversamplingExponent = 2; // two 2x stages
 DriveProcessor::DriveProcessor()
     : pedal::Processor ("Tindervale Drive", drive::pedalInfo(), drive::createParameterLayout(), drive::createPresets())
 {
-    mode = parameters.getRawParameterValue ("mode");
-    drive = parameters.getRawParameterValue ("drive");
-    tone = parameters.getRawParameterValue ("tone");
-    level = parameters.getRawParameterValue ("level");
-    mix = parameters.getRawParameterValue ("mix");
-    bias = parameters.getRawParameterValue ("bias");
-    lowKeep = parameters.getRawParameterValue ("lowkeep");
-    gate = parameters.getRawParameterValue ("gate");
-    bits = parameters.getRawParameterValue ("bits");
-    crushRate = parameters.getRawParameterValue ("crushrate");
-    autoLevel = parameters.getRawParameterValue ("autolevel");
+    for (std::size_t i = 0; i < raw.size(); ++i)
+    {
+        raw[i] = parameters.getRawParameterValue (drive::kParameterIds[i]);
+        jassert (raw[i] != nullptr);
+    }
 
     // Ready, and reporting its latency, before any host preparation.
     prepare (getPreparedSampleRate(), getPreparedBlockSize());
@@ -50,18 +44,19 @@ void DriveProcessor::prepare (double sampleRate, int maximumBlockSize)
 DriveParams DriveProcessor::readParams() const noexcept
 {
     DriveParams p;
-    const float rawMode = mode->load();
+    const auto value = [this] (std::size_t index) { return raw[index]->load(); };
+    const float rawMode = value (drive::parameterIndex ("mode"));
     p.mode = rawMode >= 0.0f ? static_cast<int> (std::min (rawMode, 3.0f)) : 0;
-    p.drive = drive->load();
-    p.tone = tone->load();
-    p.bias = bias->load();
-    p.lowKeep = lowKeep->load();
-    p.bits = bits->load();
-    p.crushRate = crushRate->load();
-    p.gate = gate->load();
-    p.level = level->load();
-    p.mix = mix->load();
-    p.autoLevel = autoLevel->load() > 0.5f;
+    p.drive = value (drive::parameterIndex ("drive"));
+    p.tone = value (drive::parameterIndex ("tone"));
+    p.bias = value (drive::parameterIndex ("bias"));
+    p.lowKeep = value (drive::parameterIndex ("lowkeep"));
+    p.bits = value (drive::parameterIndex ("bits"));
+    p.crushRate = value (drive::parameterIndex ("crushrate"));
+    p.gate = value (drive::parameterIndex ("gate"));
+    p.level = value (drive::parameterIndex ("level"));
+    p.mix = value (drive::parameterIndex ("mix"));
+    p.autoLevel = value (drive::parameterIndex ("autolevel")) > 0.5f;
     p.engaged = isEngaged();
     return p;
 }

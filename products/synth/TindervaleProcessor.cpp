@@ -118,7 +118,8 @@ void TindervaleProcessor::updateEngineSettings (double tempoBpm)
     const auto index = [&] (int i) { return static_cast<int> (value (i)); };
     const auto on = [&] (int i) { return value (i) > 0.5f; };
 
-    EngineSettings s;
+    auto& s = engineSettings;
+    s = EngineSettings {};
     s.range[0] = index (synthParameterIndex ("osc1Range"));
     s.wave[0] = index (synthParameterIndex ("osc1Wave"));
     s.level[0] = value (synthParameterIndex ("osc1Level"));
@@ -197,6 +198,8 @@ void TindervaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     {
         midiMessages.clear();
         outputLevel.store (0.0f);
+        // Nothing sounds, whatever the voices last held: the ACTIVE lamp goes out with the sound.
+        activeVoices.store (0);
         return;
     }
 

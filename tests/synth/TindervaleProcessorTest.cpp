@@ -382,6 +382,19 @@ TEST (TindervaleProcessor, CopesWithHostsThatMisbehave)
     }
 }
 
+// A host that re-prepares at a rate the synthesizer refuses gets silence; the ACTIVE lamp must
+// go out with it rather than keep showing the voices of the last block that sounded.
+TEST (TindervaleProcessor, ActiveLampGoesOutWhenAPreparationIsRefused)
+{
+    Rig rig;
+    rig.processOne (512, { { noteOn (60), 0 } });
+    ASSERT_EQ (rig.processor.activeVoices.load(), 1);
+    rig.processor.prepareToPlay (0.0, 512);
+    rig.processOne (512);
+    EXPECT_EQ (rig.processor.activeVoices.load(), 0);
+    EXPECT_EQ (rig.processor.outputLevel.load(), 0.0f);
+}
+
 TEST (TindervaleProcessor, EventsInAnEmptyBlockSoundFromTheNextOne)
 {
     Rig rig;

@@ -257,6 +257,77 @@ TEST_F (SynthEditorTest, SwitchesCarryTheirCaptions)
     }
 }
 
+// What every control prints: a knob's caption, scale style and choice labels, a switch's caption
+// and the labels at the ends of its throw. "|" separates choice labels; empty ones show icons.
+TEST_F (SynthEditorTest, EveryControlShowsItsCaptionStyleAndLabels)
+{
+    struct KnobCase
+    {
+        const char* id;
+        const char* caption;
+        int style;
+        const char* labels;
+    };
+    const KnobCase knobs[] = {
+        { "tune", "Tune", 1, nullptr },           { "glide", "Glide", 0, nullptr },
+        { "drift", "Drift", 0, nullptr },         { "lfoRate", "LFO Rate", 0, nullptr },
+        { "lfoWave", "LFO Wave", 3, "||S/H" },    { "modAmount", "Mod Amt", 0, nullptr },
+        { "modPitch", "Mod > Pitch", 0, nullptr }, { "modFilter", "Mod > Filter", 0, nullptr },
+        { "bendRange", "Bend", 2, "1|||||6||||||12" },
+        { "osc1Range", "Range", 2, "32|16|8|4|2" }, { "osc2Range", "Range", 2, "32|16|8|4|2" },
+        { "osc3Range", "Range", 2, "32|16|8|4|2" }, { "osc2Tune", "Frequency", 1, nullptr },
+        { "osc3Tune", "Frequency", 1, nullptr },  { "osc1Wave", "Waveform", 3, "|||||" },
+        { "osc2Wave", "Waveform", 3, "|||||" },   { "osc3Wave", "Waveform", 3, "|||||" },
+        { "osc1Level", "Osc 1", 0, nullptr },     { "osc2Level", "Osc 2", 0, nullptr },
+        { "osc3Level", "Osc 3", 0, nullptr },     { "drive", "Drive", 0, nullptr },
+        { "noise", "Noise", 0, nullptr },         { "cutoff", "Cutoff", 0, nullptr },
+        { "emphasis", "Emphasis", 0, nullptr },   { "contour", "Contour", 0, nullptr },
+        { "keyTrack", "Key Track", 0, nullptr },  { "fAttack", "Attack", 0, nullptr },
+        { "fDecay", "Decay", 0, nullptr },        { "fSustain", "Sustain", 0, nullptr },
+        { "fRelease", "Release", 0, nullptr },    { "aAttack", "Attack", 0, nullptr },
+        { "aDecay", "Decay", 0, nullptr },        { "aSustain", "Sustain", 0, nullptr },
+        { "aRelease", "Release", 0, nullptr },    { "volume", "Volume", 0, nullptr },
+        { "velocity", "Velocity", 0, nullptr },
+        { "dlySync", "Sync", 2, "FREE|||1/8|||1/4||1/2" },
+        { "dlyTime", "Time", 0, nullptr },        { "dlyFeedback", "Repeats", 0, nullptr },
+        { "dlyTone", "Tone", 0, nullptr },        { "dlyWow", "Wow", 0, nullptr },
+        { "dlyMix", "Mix", 0, nullptr },          { "rvbDecay", "Decay", 0, nullptr },
+        { "rvbTone", "Tone", 0, nullptr },        { "rvbMix", "Mix", 0, nullptr },
+    };
+    for (const auto& c : knobs)
+    {
+        auto* knob = dynamic_cast<tinderui::Knob*> (controlFor (c.id));
+        ASSERT_NE (knob, nullptr) << c.id;
+        EXPECT_EQ (knob->getCaption(), juce::String (c.caption)) << c.id;
+        EXPECT_EQ (knob->getStyle(), c.style) << c.id;
+        juce::StringArray labels;
+        if (c.labels != nullptr)
+            labels.addTokens (c.labels, "|", "");
+        EXPECT_EQ (knob->getChoiceLabels(), labels) << c.id;
+    }
+
+    struct SwitchCase
+    {
+        const char* id;
+        const char* caption;
+        const char* on;
+        const char* off;
+    };
+    const SwitchCase switches[] = {
+        { "noiseColor", "Color", "PINK", "WHITE" }, { "voiceMode", "Voices", "POLY", "MONO" },
+        { "legato", "Legato", "ON", "OFF" },        { "dlyOn", "Echo", "ON", "OFF" },
+        { "rvbOn", "Spring", "ON", "OFF" },
+    };
+    for (const auto& c : switches)
+    {
+        auto* toggle = dynamic_cast<tinderui::ToggleSwitch*> (controlFor (c.id));
+        ASSERT_NE (toggle, nullptr) << c.id;
+        EXPECT_EQ (toggle->getCaption(), juce::String (c.caption)) << c.id;
+        EXPECT_EQ (toggle->getOnLabel(), juce::String (c.on)) << c.id;
+        EXPECT_EQ (toggle->getOffLabel(), juce::String (c.off)) << c.id;
+    }
+}
+
 TEST_F (SynthEditorTest, PresetBoxListsThePresetsUnderTheirCategories)
 {
     // A heading is written as its name; an item as its program index.
