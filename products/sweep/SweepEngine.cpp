@@ -1,5 +1,7 @@
 #include "SweepEngine.h"
 
+#include "EffectMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,21 +37,13 @@ constexpr float kDampingRange = 1.94f;
 // ulp short, and "filtered only", "dry only" and bypass must be exact.
 constexpr float kSettleDistance = 1.0e-5f;
 
-// Clamps like std::clamp but sends NaN to the low end: a NaN parameter (a host can send one, a
-// saved state can hold one) must not reach a coefficient.
-float clampOrLow (float value, float low, float high) noexcept
-{
-    return value >= low ? std::min (value, high) : low;
-}
+using effect_math::clampOrLow;
+using effect_math::decibelsToGain;
+using effect_math::timeCoefficient;
 
 float finiteOrZero (float value) noexcept
 {
-    return std::isfinite (value) ? value : 0.0f;
-}
-
-float timeCoefficient (float seconds, float rate) noexcept
-{
-    return 1.0f - std::exp (-1.0f / (seconds * rate));
+    return effect_math::finiteOr (value, 0.0f);
 }
 
 void settle (float& value, float target) noexcept
@@ -182,7 +176,7 @@ void SweepEngine::process (float* left, float* right, int numSamples, const Swee
     const float resonanceTarget = clampOrLow (params.resonance, 0.0f, 1.0f);
     const float driveTarget = clampOrLow (params.drive, 0.0f, 1.0f);
     const float mixTarget = clampOrLow (params.mix, 0.0f, 1.0f);
-    const float outputTarget = std::pow (10.0f, clampOrLow (params.output, kMinOutputDb, kMaxOutputDb) / 20.0f);
+    const float outputTarget = decibelsToGain (clampOrLow (params.output, kMinOutputDb, kMaxOutputDb));
     const float engagedTarget = params.engaged ? 1.0f : 0.0f;
     if (snap)
     {

@@ -1,5 +1,6 @@
 #include "SweepParameters.h"
 
+#include "SweepEngine.h"
 #include "kit/Knob.h"
 #include "kit/ValueText.h"
 #include "pedal/Parameters.h"
@@ -56,30 +57,33 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     using Range = juce::NormalisableRange<float>;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
+    // The engine's own defaults are the parameters' defaults: one place for both.
+    const SweepParams defaults;
+
     layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "mode", 1 }, "Mode", juce::StringArray { "Low-pass", "Band-pass", "High-pass" }, 0));
+        juce::ParameterID { "mode", 1 }, "Mode", juce::StringArray { "Low-pass", "Band-pass", "High-pass" }, defaults.mode));
 
     Range cutoff (20.0f, 18000.0f);
     cutoff.setSkewForCentre (800.0f);
-    pedal::addFloatParameter (layout, "cutoff", "Cutoff", cutoff, 800.0f, frequencyText);
-    pedal::addFloatParameter (layout, "resonance", "Resonance", Range (0.0f, 1.0f), 0.3f, tinderui::percentText);
-    pedal::addFloatParameter (layout, "envelope", "Envelope", Range (-1.0f, 1.0f), 0.0f, tinderui::signedPercentText);
-    pedal::addFloatParameter (layout, "sens", "Speed", Range (0.0f, 1.0f), 0.5f, tinderui::percentText);
+    pedal::addFloatParameter (layout, "cutoff", "Cutoff", cutoff, defaults.cutoff, frequencyText);
+    pedal::addFloatParameter (layout, "resonance", "Resonance", Range (0.0f, 1.0f), defaults.resonance, tinderui::percentText);
+    pedal::addFloatParameter (layout, "envelope", "Envelope", Range (-1.0f, 1.0f), defaults.envelope,
+                              tinderui::signedPercentText);
+    pedal::addFloatParameter (layout, "sens", "Speed", Range (0.0f, 1.0f), defaults.sens, tinderui::percentText);
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "sync", 1 }, "Sync",
-                                                              getSyncChoices(), 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "sync", 1 }, "Sync", getSyncChoices(), 0));
 
     Range rate (0.05f, 20.0f);
     rate.setSkewForCentre (1.0f);
-    pedal::addFloatParameter (layout, "rate", "Rate", rate, 0.5f, frequencyText);
-    pedal::addFloatParameter (layout, "depth", "Depth", Range (0.0f, 1.0f), 0.0f, tinderui::percentText);
+    pedal::addFloatParameter (layout, "rate", "Rate", rate, defaults.rate, frequencyText);
+    pedal::addFloatParameter (layout, "depth", "Depth", Range (0.0f, 1.0f), defaults.depth, tinderui::percentText);
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "shape", 1 }, "Shape", juce::StringArray { "Sine", "Triangle", "Square", "Random" }, 0));
+        juce::ParameterID { "shape", 1 }, "Shape", juce::StringArray { "Sine", "Triangle", "Square", "Random" }, defaults.shape));
 
-    pedal::addFloatParameter (layout, "drive", "Drive", Range (0.0f, 1.0f), 0.1f, tinderui::percentText);
-    pedal::addFloatParameter (layout, "mix", "Mix", Range (0.0f, 1.0f), 1.0f, tinderui::percentText);
-    pedal::addFloatParameter (layout, "output", "Output", Range (-24.0f, 6.0f), 0.0f, tinderui::decibelText);
+    pedal::addFloatParameter (layout, "drive", "Drive", Range (0.0f, 1.0f), defaults.drive, tinderui::percentText);
+    pedal::addFloatParameter (layout, "mix", "Mix", Range (0.0f, 1.0f), defaults.mix, tinderui::percentText);
+    pedal::addFloatParameter (layout, "output", "Output", Range (-24.0f, 6.0f), defaults.output, tinderui::decibelText);
     pedal::addBypassParameter (layout);
     return layout;
 }

@@ -3,16 +3,30 @@
 // of its frequencies.
 
 #include "kit/Preset.h"
+#include "pedal/Parameters.h"
 #include "pedal/PedalInfo.h"
 #include "pedal/TransportInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace sweep
 {
+// Host order of the parameters; the index of an ID here is its index in the processor's
+// parameter list.
+inline constexpr std::array<const char*, 13> kParameterIds {
+    "mode", "cutoff", "resonance", "envelope", "sens", "sync", "rate", "depth", "shape", "drive", "mix", "output", "bypass"
+};
+
+consteval std::size_t parameterIndex (std::string_view parameterId)
+{
+    return pedal::parameterIndex (kParameterIds, parameterId);
+}
+
+// The parameters' defaults are those of a default SweepParams (sync: Free).
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 std::vector<Preset> createPresets();
 const pedal::PedalInfo& pedalInfo();

@@ -17,19 +17,9 @@ int choiceIndex (float raw, int count) noexcept
 SweepProcessor::SweepProcessor()
     : pedal::Processor ("Tindervale Sweep", sweep::pedalInfo(), sweep::createParameterLayout(), sweep::createPresets())
 {
-    mode = parameters.getRawParameterValue ("mode");
-    cutoff = parameters.getRawParameterValue ("cutoff");
-    resonance = parameters.getRawParameterValue ("resonance");
-    envelope = parameters.getRawParameterValue ("envelope");
-    sens = parameters.getRawParameterValue ("sens");
-    sync = parameters.getRawParameterValue ("sync");
-    rate = parameters.getRawParameterValue ("rate");
-    depth = parameters.getRawParameterValue ("depth");
-    shape = parameters.getRawParameterValue ("shape");
-    drive = parameters.getRawParameterValue ("drive");
-    mix = parameters.getRawParameterValue ("mix");
-    output = parameters.getRawParameterValue ("output");
+    raw = pedal::rawParameterValues (parameters, sweep::kParameterIds);
 
+    // Ready before any host preparation.
     prepare (getPreparedSampleRate(), getPreparedBlockSize());
 }
 
@@ -43,19 +33,20 @@ void SweepProcessor::prepare (double sampleRate, int)
 SweepParams SweepProcessor::readParams (const pedal::TransportInfo& transport) const noexcept
 {
     SweepParams p;
-    p.mode = choiceIndex (mode->load(), 3);
-    p.cutoff = cutoff->load();
-    p.resonance = resonance->load();
-    p.envelope = envelope->load();
-    p.sens = sens->load();
-    const auto timing = sweep::lfoTiming (sync->load(), rate->load(), transport);
+    const auto value = [this] (std::size_t index) { return raw[index]->load(); };
+    p.mode = choiceIndex (value (sweep::parameterIndex ("mode")), 3);
+    p.cutoff = value (sweep::parameterIndex ("cutoff"));
+    p.resonance = value (sweep::parameterIndex ("resonance"));
+    p.envelope = value (sweep::parameterIndex ("envelope"));
+    p.sens = value (sweep::parameterIndex ("sens"));
+    const auto timing = sweep::lfoTiming (value (sweep::parameterIndex ("sync")), value (sweep::parameterIndex ("rate")), transport);
     p.rate = timing.rate;
     p.syncPhase = timing.syncPhase;
-    p.depth = depth->load();
-    p.shape = choiceIndex (shape->load(), 4);
-    p.drive = drive->load();
-    p.mix = mix->load();
-    p.output = output->load();
+    p.depth = value (sweep::parameterIndex ("depth"));
+    p.shape = choiceIndex (value (sweep::parameterIndex ("shape")), 4);
+    p.drive = value (sweep::parameterIndex ("drive"));
+    p.mix = value (sweep::parameterIndex ("mix"));
+    p.output = value (sweep::parameterIndex ("output"));
     p.engaged = isEngaged();
     return p;
 }

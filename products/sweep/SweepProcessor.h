@@ -3,8 +3,10 @@
 // panel, running SweepEngine with the LFO free or locked to the host's tempo and bar.
 
 #include "SweepEngine.h"
+#include "SweepParameters.h"
 #include "pedal/Processor.h"
 
+#include <array>
 #include <atomic>
 
 class SweepProcessor final : public pedal::Processor
@@ -23,16 +25,6 @@ private:
 
     SweepEngine engine;
 
-    std::atomic<float>* mode = nullptr;
-    std::atomic<float>* cutoff = nullptr;
-    std::atomic<float>* resonance = nullptr;
-    std::atomic<float>* envelope = nullptr;
-    std::atomic<float>* sens = nullptr;
-    std::atomic<float>* sync = nullptr;
-    std::atomic<float>* rate = nullptr;
-    std::atomic<float>* depth = nullptr;
-    std::atomic<float>* shape = nullptr;
-    std::atomic<float>* drive = nullptr;
-    std::atomic<float>* mix = nullptr;
-    std::atomic<float>* output = nullptr;
+    // Raw values of the parameters in host order, resolved once at construction.
+    std::array<std::atomic<float>*, sweep::kParameterIds.size()> raw {};
 };

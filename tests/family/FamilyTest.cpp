@@ -2,6 +2,7 @@
 // each product's builders and tables stay its own, and each processor still gets exactly its own
 // parameters and programs.
 #include "DriveProcessor.h"
+#include "SweepProcessor.h"
 #include "TindervaleProcessor.h"
 
 #include <gtest/gtest.h>
@@ -37,5 +38,22 @@ TEST (Family, ProductsLinkedTogetherKeepTheirOwnParametersAndPrograms)
 
     EXPECT_EQ (synth.getName(), "Tindervale");
     EXPECT_EQ (drive.getName(), "Tindervale Drive");
+
+    // The Sweep shares IDs with both ("cutoff", "drive", "mix") and builders of the same names
+    // with the Drive; each still gets its own.
+    SweepProcessor sweep;
+    const auto sweepIds = parameterIds (sweep);
+    EXPECT_EQ (sweepIds.size(), 13);
+    EXPECT_TRUE (sweepIds.contains ("cutoff") && sweepIds.contains ("drive") && sweepIds.contains ("bypass"));
+    EXPECT_FALSE (sweepIds.contains ("tone"));
+    EXPECT_EQ (sweep.getNumPrograms(), 8);
+    EXPECT_EQ (sweep.getProgramName (sweep.getCurrentProgram()), "Funk Quack");
+    EXPECT_EQ (sweep.getName(), "Tindervale Sweep");
+    EXPECT_STREQ (sweep.getInfo().title, "TINDERVALE SWEEP");
+    EXPECT_STREQ (drive.getInfo().title, "TINDERVALE DRIVE");
+    auto* sweepCutoff = sweep.parameters.getParameter ("cutoff");
+    EXPECT_EQ (sweepCutoff->getText (sweepCutoff->convertTo0to1 (450.0f), 0), "450 Hz");
+    EXPECT_EQ (sweep.parameters.getParameter ("drive")->getNormalisableRange().end, 1.0f);
+    EXPECT_EQ (drive.parameters.getParameter ("drive")->getNormalisableRange().end, 60.0f);
 }
 } // namespace

@@ -55,6 +55,10 @@ const std::vector<BundleExpectation>& bundles()
           { "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate", "autolevel", "bypass" },
           { "Warm Tape", "Edge of Breakup", "Blues Crunch", "Fuzz Wall", "Broken Speaker", "Bass Grit", "Drum Smash", "8-Bit" },
           true },
+        { "Tindervale Sweep.vst3", "Tindervale Sweep", "Tindervale Audio", "1.0.0", "Fx|Filter", Stimulus::feedAudio, false, 2, 2,
+          { "mode", "cutoff", "resonance", "envelope", "sens", "sync", "rate", "depth", "shape", "drive", "mix", "output", "bypass" },
+          { "Funk Quack", "Acid Squelch", "Slow Sweep", "Tempo Chop", "Telephone", "Dub Siren Lowpass", "Random Steps", "Thin Riser" },
+          true },
     };
     return kBundles;
 }

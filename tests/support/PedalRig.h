@@ -1,10 +1,16 @@
 #pragma once
 // A prepared pedal with plain-value parameter access and a renderer that feeds whole signals
-// through processBlock (or processBlockBypassed) in host blocks of a chosen size.
+// through processBlock (or processBlockBypassed) in host blocks of a chosen size, and the check
+// that a pedal still plays after whatever a test did to it.
 
+#include "Signals.h"
+
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace tindertest
@@ -60,4 +66,24 @@ struct PedalRig
 
     Pedal pedal;
 };
+
+// Two channels of different noise at 0.3 of full scale: ordinary playing.
+inline Channels steadyNoise (std::size_t length)
+{
+    return { noise (length, 7, 0.3f), noise (length, 8, 0.3f) };
+}
+
+// After whatever was done to it, the pedal must give a finite output from ordinary playing, at
+// least minimumRms in its second half, and a finite light.
+template <typename Pedal>
+void expectHealthy (PedalRig<Pedal>& rig, const std::string& what, double minimumRms)
+{
+    const auto output = rig.render (steadyNoise (9600), 480);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_TRUE (allFinite (output[ch])) << what << ", channel " << ch;
+        EXPECT_GT (rms (std::span (output[ch]).last (4800)), minimumRms) << what << ", channel " << ch;
+    }
+    EXPECT_TRUE (std::isfinite (rig.pedal.lightLevel.load())) << what;
+}
 } // namespace tindertest

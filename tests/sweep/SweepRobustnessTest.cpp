@@ -3,8 +3,8 @@
 // audio path.
 #include "SweepRig.h"
 
-#include "AllocationCounter.h"
 #include "FakePlayHead.h"
+#include "HostAbuse.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +20,13 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-Channels steadyNoise (std::size_t length)
-{
-    return { tindertest::noise (length, 7, 0.3f), tindertest::noise (length, 8, 0.3f) };
-}
+using tindertest::steadyNoise;
 
-// After whatever was done to it, the Sweep must give a finite, audible output from normal input.
+// After whatever was done to it, the Sweep must give a finite, audible output from normal input,
+// and its light must stay on the scale.
 void expectHealthy (SweepRig& rig, const std::string& what)
 {
-    const auto output = rig.render (steadyNoise (9600), 480);
-    for (std::size_t ch = 0; ch < 2; ++ch)
-    {
-        EXPECT_TRUE (tindertest::allFinite (output[ch])) << what << ", channel " << ch;
-        EXPECT_GT (tindertest::rms (std::span (output[ch]).last (4800)), 0.005) << what << ", channel " << ch;
-    }
+    tindertest::expectHealthy (rig, what, 0.005);
     const float light = rig.sweep.lightLevel.load();
     EXPECT_TRUE (light >= 0.0f && light <= 1.0f) << what;
 }
@@ -149,31 +142,7 @@ TEST (SweepRobustness, ANonsensePlayHeadIsHarmless)
 TEST (SweepRobustness, RandomBytesIntoSetStateInformation)
 {
     SweepRig rig;
-    juce::MemoryBlock saved;
-    rig.sweep.getStateInformation (saved);
-
-    juce::Random random (4321);
-    for (int trial = 0; trial < 300; ++trial)
-    {
-        juce::MemoryBlock blob (static_cast<std::size_t> (random.nextInt (400)));
-        random.fillBitsRandomly (blob.getData(), blob.getSize());
-        // Half the blobs get the binary XML header so the parser sees the garbage too.
-        if (trial % 2 == 0 && blob.getSize() >= 8)
-        {
-            const juce::uint32 header[2] = { 0x21324356u, static_cast<juce::uint32> (blob.getSize() - 8) };
-            std::memcpy (blob.getData(), header, sizeof (header));
-        }
-        // Corrupted copies of a real state: the tag survives, the rest may not.
-        if (trial % 3 == 0)
-        {
-            blob = saved;
-            for (int k = 0; k < 8; ++k)
-                static_cast<char*> (blob.getData())[8 + random.nextInt (static_cast<int> (saved.getSize()) - 9)]
-                    = static_cast<char> (random.nextInt (256));
-        }
-        rig.sweep.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-        rig.render (steadyNoise (480), 480);
-    }
+    tindertest::feedRandomStates (rig.sweep, 300, 4321, [&rig] { rig.render (steadyNoise (480), 480); });
     EXPECT_GE (rig.sweep.getCurrentProgram(), 0);
     rig.set ("bypass", 0.0f);
     rig.set ("mix", 1.0f);
@@ -200,15 +169,7 @@ TEST (SweepRobustness, StateWithNonFiniteValuesIsHarmless)
 
 TEST (SweepRobustness, OddPreparationNeitherHangsNorBreaks)
 {
-    struct Case
-    {
-        double sampleRate;
-        int blockSize;
-    };
-    const Case cases[] = { { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 256 },
-                           { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 },
-                           { 48000.0, std::numeric_limits<int>::max() }, { 1.0e-300, 512 }, { 1.0e12, 512 } };
-    for (const auto& c : cases)
+    for (const auto& c : tindertest::oddPreparations())
     {
         SweepRig rig;
         rig.sweep.prepareToPlay (c.sampleRate, c.blockSize);
@@ -265,18 +226,8 @@ TEST (SweepRobustness, ProcessBlockAllocatesNothing)
                 const auto input = tindertest::noise (static_cast<std::size_t> (c.block), 9, 0.4f);
                 for (int ch = 0; ch < channels; ++ch)
                     buffer.copyFrom (ch, 0, input.data(), c.block);
-                juce::MidiBuffer midi;
-
-                tindertest::AllocationCounter counter;
-                for (int k = 0; k < 3; ++k)
-                {
-                    if (c.hostBypass)
-                        rig.sweep.processBlockBypassed (buffer, midi);
-                    else
-                        rig.sweep.processBlock (buffer, midi);
-                }
-                counter.stop();
-                EXPECT_EQ (counter.count(), 0u) << c.what << ", mode " << mode << ", shape " << shape;
+                EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.sweep, buffer, c.hostBypass), 0u)
+                    << c.what << ", mode " << mode << ", shape " << shape;
                 rig.sweep.setPlayHead (nullptr);
             }
 }
