@@ -334,6 +334,8 @@ TEST (PedalProcessor, TransportFromThePlayHead)
         { "playing without position", Head::reports, { 140.0, 4, 4, true, std::nullopt }, 140.0, 4, 4, false, 0.0 },
         { "NaN tempo and position", Head::reports, { nan, 4, 4, true, nan }, 120.0, 4, 4, false, 0.0 },
         { "infinite tempo", Head::reports, { inf, 4, 4, false, 0.0 }, 120.0, 4, 4, false, 0.0 },
+        { "zero tempo", Head::reports, { 0.0, 4, 4, false, 0.0 }, 120.0, 4, 4, false, 0.0 },
+        { "negative tempo", Head::reports, { -90.0, 4, 4, false, 0.0 }, 120.0, 4, 4, false, 0.0 },
     };
 
     for (const auto& c : cases)
