@@ -91,6 +91,7 @@ const std::vector<BundleExpectation>& bundles()
         { "Tindervale Sweep.vst3", "Tindervale Sweep", "Tindervale Audio", "1.0.0", "Fx|Filter", Stimulus::feedAudio, false, 2, 2,
           { "mode", "cutoff", "resonance", "envelope", "sens", "sync", "rate", "depth", "shape", "drive", "mix", "output", "bypass" },
           { "Funk Quack", "Acid Squelch", "Slow Sweep", "Tempo Chop", "Telephone", "Dub Siren Lowpass", "Random Steps", "Thin Riser" },
+          true },
         { "Tindervale Spring.vst3", "Tindervale Spring", "Tindervale Audio", "1.0.0", "Fx|Reverb", Stimulus::feedAudio, false, 2, 2,
           { "type", "decay", "predelay", "tone", "mod", "lowcut", "width", "mix", "output", "freeze", "bypass" },
           { "Surf Spring", "Studio Plate", "Small Room", "Big Hall", "Shimmer Up", "Frozen Pad", "Cave", "Gated 80s" },
