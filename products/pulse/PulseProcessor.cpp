@@ -1,5 +1,7 @@
 #include "PulseProcessor.h"
 
+#include "PulseEditor.h"
+
 #include "EffectMath.h"
 #include "MusicalTables.h"
 #include "PulseClip.h"
@@ -236,7 +238,7 @@ bool PulseProcessor::producesMidi() const { return true; }
 
 juce::AudioProcessorEditor* PulseProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PulseEditor (*this);
 }
 
 bool PulseProcessor::hasEditor() const { return true; }

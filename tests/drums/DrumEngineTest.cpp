@@ -343,3 +343,91 @@ TEST (DrumVoices, SixtySecondsOfRandomHitsAtExtremeSettingsStayFiniteAndEndInSil
             ASSERT_TRUE (left[static_cast<std::size_t> (i)] == 0.0f && right[static_cast<std::size_t> (i)] == 0.0f);
     }
 }
+
+TEST (DrumVoices, KickAndTomFollowTheirModelsSampleBySample)
+{
+    // At tone 0 neither draws noise, so the models can be followed here in plain double
+    // arithmetic (the time accumulated in float, as the voices keep it).
+    struct Case
+    {
+        int voice;
+        float decay;
+    };
+    for (const auto c : { Case { kKick, 0.5f }, Case { kTom, 0.8f } })
+    {
+        SCOPED_TRACE (c.voice);
+        auto kit = soloKit (c.voice);
+        kit.voices[static_cast<std::size_t> (c.voice)].tone = 0.0f;
+        kit.voices[static_cast<std::size_t> (c.voice)].decay = c.decay;
+        kit.voices[static_cast<std::size_t> (c.voice)].tune = 5.0f;
+        DrumEngine engine;
+        engine.prepare (kRate);
+        engine.setSettings (kit);
+        engine.triggerVoice (c.voice, 0.8f);
+        const int n = static_cast<int> (0.6f * kRate);
+        const auto out = render (engine, n);
+
+        const double r = std::pow (2.0, 5.0 / 12.0);
+        const double k = 3.0 * 0.2 + 0.6;
+        float t = 0.0f;
+        double phase = 0.0;
+        double worst = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            double sample;
+            if (c.voice == kKick)
+            {
+                const double d = 0.6 * c.decay * c.decay + 0.08;
+                phase += 46.0 * r * (1.0 + 1.2 * std::exp (-t / 0.028)) / kRate;
+                if (phase > 1.0)
+                    phase -= 1.0;
+                const double a = t < 0.004f ? 0.7 + 0.3 * t / 0.004 : std::exp (-(t - 0.004) / d);
+                sample = std::tanh (1.3 * std::sin (6.2831855 * phase)) * a;
+            }
+            else
+            {
+                const double d = 0.1 + 0.7 * c.decay;
+                phase += 98.0 * r * (1.0 + 0.6 * std::exp (-t / 0.05)) / kRate;
+                sample = std::exp (-t / d) * std::sin (6.2831855 * phase);
+            }
+            t += 1.0f / kRate;
+            const double mix = sample * 0.8 * std::sqrt (0.5);
+            const double expected = std::tanh (k * mix) / std::sqrt (k) * 1.4142 * std::pow (10.0, -6.0 / 20.0);
+            worst = std::max (worst, std::abs (expected - out.left[static_cast<std::size_t> (i)]));
+        }
+        EXPECT_LT (worst, 2e-5);
+    }
+}
+
+TEST (DrumVoices, HowTheBlockIsCutChangesNothing)
+{
+    // Hits every so often, the render cut into runs of 1, 7, 256, 300 and 4096 samples: the
+    // shared noise stream and every slot's state must come out the same.
+    auto renderCut = [] (int cut) {
+        DrumEngine engine;
+        engine.prepare (kRate);
+        std::vector<float> left (24000), right (24000);
+        int done = 0;
+        int hit = 0;
+        while (done < 24000)
+        {
+            if (done >= hit * 1000)
+            {
+                engine.triggerVoice (hit % 8, 0.5f + 0.05f * static_cast<float> (hit % 10));
+                ++hit;
+            }
+            const int n = std::min ({ cut, 24000 - done, hit * 1000 - done });
+            engine.renderBlock (left.data() + done, right.data() + done, n);
+            done += n;
+        }
+        return std::pair { left, right };
+    };
+    const auto whole = renderCut (4096);
+    EXPECT_GT (tindertest::peak (whole.first), 0.1f);
+    for (const int cut : { 1, 7, 256, 300 })
+    {
+        const auto cutUp = renderCut (cut);
+        EXPECT_EQ (cutUp.first, whole.first) << cut;
+        EXPECT_EQ (cutUp.second, whole.second) << cut;
+    }
+}

@@ -4,6 +4,7 @@
 #include "TindervaleProcessor.h"
 
 #include "Artefacts.h"
+#include "EditorProbe.h"
 #include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/Palette.h"
@@ -21,61 +22,10 @@
 
 namespace
 {
-template <typename Type>
-void collect (juce::Component& parent, std::vector<Type*>& found)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* match = dynamic_cast<Type*> (child))
-            found.push_back (match);
-        collect (*child, found);
-    }
-}
-
-template <typename Type>
-std::vector<Type*> findAll (juce::Component& root)
-{
-    std::vector<Type*> found;
-    collect (root, found);
-    return found;
-}
-
-template <typename Type>
-Type* findOne (juce::Component& root)
-{
-    auto all = findAll<Type> (root);
-    return all.size() == 1 ? all.front() : nullptr;
-}
-
-juce::Image paintWhole (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
-// Number of pixels whose channels differ by more than the tolerance; 0 means the same image.
-int countDifferences (const juce::Image& a, const juce::Image& b, int tolerance = 0)
-{
-    if (a.getBounds() != b.getBounds())
-        return -1;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    int differences = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto ca = da.getPixelColour (x, y);
-            const auto cb = db.getPixelColour (x, y);
-            const int worst = juce::jmax (std::abs (ca.getAlpha() - cb.getAlpha()), std::abs (ca.getRed() - cb.getRed()),
-                                          std::abs (ca.getGreen() - cb.getGreen()), std::abs (ca.getBlue() - cb.getBlue()));
-            if (worst > tolerance)
-                ++differences;
-        }
-    return differences;
-}
+using tindertest::countDifferences;
+using tindertest::findAll;
+using tindertest::findOne;
+using tindertest::paintWhole;
 
 float meterCoefficient()
 {

@@ -1,5 +1,6 @@
 #include "DrumEngine.h"
 
+#include "DrumMath.h"
 #include "Xorshift.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@ constexpr float kClapBurstDecay = 0.0045f;
 constexpr std::array<float, 6> kHatFrequencies { 410.6f, 608.8f, 739.2f, 1045.4f, 1080.0f, 1600.0f };
 
 constexpr float kClickSeconds = 0.003f;
-
-float sine (double phase) noexcept
-{
-    return static_cast<float> (std::sin (static_cast<double> (kTwoPi) * phase));
-}
 
 void resetSlot (DrumVoice& slot) noexcept
 {
@@ -185,107 +181,290 @@ DrumEngine::VoiceConstants DrumEngine::constantsFor (int voice) const noexcept
     return c;
 }
 
-float DrumEngine::renderVoiceSample (int voice, const VoiceConstants& c, DrumVoice& slot) noexcept
+namespace
 {
-    const float t = slot.time;
-    const float r = c.ratio;
-    const float d = c.decay;
-    const float tone = c.tone;
-    auto advance = [this, &slot] (int k, float frequency) { slot.phase[static_cast<std::size_t> (k)] += frequency / sampleRate; };
-    auto wrap = [&slot] (int k) {
-        auto& phase = slot.phase[static_cast<std::size_t> (k)];
-        if (phase > 1.0)
-            phase -= 1.0;
-    };
+using drummath::expLanes;
+using drummath::load;
+using drummath::select;
+using drummath::sinTurnLanes;
+using drummath::store;
+using drummath::tanhLanes;
 
-    float sample = 0.0f;
+// The models take sines of 2 pi, as a float, times the phase: a hair more than one turn per cycle.
+constexpr double kTurnsPerCycle = static_cast<double> (kTwoPi) / 6.283185307179586476925;
+
+// A phase in cycles (never negative: every frequency is) as the turn -0.5 .. 0.5 its sine is
+// taken of. Truncation is the floor here, and without SSE4 far cheaper than std::floor.
+float turnOf (double phase) noexcept
+{
+    const double turns = phase * kTurnsPerCycle;
+    return static_cast<float> (turns - static_cast<double> (static_cast<std::int64_t> (turns + 0.5)));
+}
+
+int roundUpToLanes (int n) noexcept
+{
+    return (n + kLanes - 1) / kLanes * kLanes;
+}
+
+// for (i = 0; i < n; i += kLanes) body (i), over whole vectors.
+template <typename Body>
+void forLanes (int n, Body&& body)
+{
+    for (int i = 0; i < n; i += kLanes)
+        body (i);
+}
+
+FloatLanes lanes (float x) { return splat<FloatLanes> (x); }
+} // namespace
+
+void DrumEngine::renderSlot (int voice, int s, const VoiceConstants& c, int length) noexcept
+{
+    auto& slot = slots[static_cast<std::size_t> (s)];
+    const float* time = runTime[static_cast<std::size_t> (s)].data();
+    const float* gain = runGain[static_cast<std::size_t> (s)].data();
+    const float* noiseRun = runNoise[static_cast<std::size_t> (s)].data();
+    float* sum = voiceSum[static_cast<std::size_t> (voice)].data();
+    float* w0 = work[0].data();
+    float* w1 = work[1].data();
+    float* w2 = work[2].data();
+    const int n = roundUpToLanes (length);
+    const float r = c.ratio;
+    const float tone = c.tone;
+    const float inv = inverseSampleRate;
+    const FloatLanes decayRate = lanes (-1.0f / c.decay);
+    // Local copies: the stores into the scratch runs could alias the slot's own floats, which
+    // would keep the filters' state in memory through every sample.
+    auto phase = slot.phase;
+    Biquad fa = slot.filterA, fb = slot.filterB;
+    auto add = [&] (int i, FloatLanes sample) { store (sum + i, load (sum + i) + sample * load (gain + i)); };
+
     switch (voice)
     {
         case kKick:
         {
+            forLanes (n, [&] (int i) { store (w0 + i, expLanes (load (time + i) * (-1.0f / 0.028f))); });
             // The pitch falls from several times the body frequency to it within a few tens of ms.
-            advance (0, 46.0f * r * (1.0f + (1.2f + 3.0f * tone) * std::exp (-t / 0.028f)));
-            wrap (0);
-            const float a = t < 0.004f ? 0.7f + 0.3f * t / 0.004f : std::exp (-(t - 0.004f) / d);
-            const float click = t < kClickSeconds ? (1.0f - t / kClickSeconds) * noise() * 0.25f * tone : 0.0f;
-            sample = std::tanh (1.3f * sine (slot.phase[0])) * a + click;
+            const float sweep = 1.2f + 3.0f * tone;
+            for (int i = 0; i < length; ++i)
+            {
+                phase[0] += 46.0f * r * (1.0f + sweep * w0[i]) * inv;
+                if (phase[0] > 1.0)
+                    phase[0] -= 1.0;
+                w1[i] = turnOf (phase[0]);
+            }
+            forLanes (n, [&] (int i) {
+                const FloatLanes t = load (time + i);
+                const FloatLanes a = select (t < 0.004f, 0.7f + 0.3f * t * (1.0f / 0.004f), expLanes ((t - 0.004f) * decayRate));
+                const FloatLanes click = select (t < kClickSeconds, (1.0f - t * (1.0f / kClickSeconds)) * load (noiseRun + i) * (0.25f * tone), lanes (0.0f));
+                add (i, tanhLanes (1.3f * sinTurnLanes (load (w1 + i))) * a + click);
+            });
             break;
         }
         case kSnare:
         {
-            advance (0, 185.0f * r * (1.0f + 0.5f * std::exp (-t / 0.01f)));
-            advance (1, 330.0f * r);
-            const float y = slot.filterB.process (slot.filterA.process (noise()));
-            sample = (0.6f * sine (slot.phase[0]) + 0.3f * sine (slot.phase[1])) * std::exp (-t / 0.05f) * (1.0f - 0.6f * tone)
-                     + std::exp (-t / d) * y * (tone + 0.5f) * 1.2f;
+            forLanes (n, [&] (int i) { store (w0 + i, expLanes (load (time + i) * (-1.0f / 0.01f))); });
+            for (int i = 0; i < length; ++i)
+            {
+                phase[0] += 185.0f * r * (1.0f + 0.5f * w0[i]) * inv;
+                phase[1] += 330.0f * r * inv;
+                w0[i] = turnOf (phase[0]);
+                w1[i] = turnOf (phase[1]);
+                w2[i] = fb.process (fa.process (noiseRun[i]));
+            }
+            forLanes (n, [&] (int i) {
+                const FloatLanes t = load (time + i);
+                const FloatLanes body = (0.6f * sinTurnLanes (load (w0 + i)) + 0.3f * sinTurnLanes (load (w1 + i)))
+                                        * expLanes (t * (-1.0f / 0.05f)) * (1.0f - 0.6f * tone);
+                add (i, body + expLanes (t * decayRate) * load (w2 + i) * ((tone + 0.5f) * 1.2f));
+            });
             break;
         }
         case kClap:
         {
-            float e = 0.0f;
-            if (t >= kClapTailStart)
-                e = std::exp (-(t - kClapTailStart) / d);
-            else
+            for (int i = 0; i < length; ++i)
+                w0[i] = fb.process (fa.process (noiseRun[i]));
+            forLanes (n, [&] (int i) {
+                const FloatLanes t = load (time + i);
+                FloatLanes e = lanes (0.0f);
                 for (const float start : kClapBurstStarts)
-                    if (t >= start && t < start + kClapBurstLength)
-                        e = std::max (e, std::exp (-(t - start) / kClapBurstDecay));
-            const float y = slot.filterB.process (slot.filterA.process (noise()));
-            sample = (0.6f + 0.6f * tone) * y * e * 2.2f;
+                {
+                    const auto inside = (t >= start) & (t < start + kClapBurstLength);
+                    e = maximum (e, select (inside, expLanes ((t - start) * (-1.0f / kClapBurstDecay)), lanes (0.0f)));
+                }
+                e = select (t >= kClapTailStart, expLanes ((t - kClapTailStart) * decayRate), e);
+                add (i, (0.6f + 0.6f * tone) * load (w0 + i) * e * 2.2f);
+            });
             break;
         }
         case kRim:
         {
-            advance (0, 820.0f * r);
-            advance (1, 1690.0f * r);
-            const float y = slot.filterA.process (noise());
-            sample = (0.6f * (sine (slot.phase[0]) + 0.6f * sine (slot.phase[1])) + (tone + 0.4f) * y) * std::exp (-t / d);
+            for (int i = 0; i < length; ++i)
+            {
+                phase[0] += 820.0f * r * inv;
+                phase[1] += 1690.0f * r * inv;
+                w0[i] = turnOf (phase[0]);
+                w1[i] = turnOf (phase[1]);
+                w2[i] = fa.process (noiseRun[i]);
+            }
+            forLanes (n, [&] (int i) {
+                const FloatLanes tonal = 0.6f * (sinTurnLanes (load (w0 + i)) + 0.6f * sinTurnLanes (load (w1 + i)));
+                add (i, (tonal + (tone + 0.4f) * load (w2 + i)) * expLanes (load (time + i) * decayRate));
+            });
             break;
         }
         case kClosedHat:
         case kOpenHat:
         {
-            float m = 0.0f;
-            for (int k = 0; k < 6; ++k)
+            std::array<float, 6> increments;
+            for (std::size_t k = 0; k < increments.size(); ++k)
+                increments[k] = kHatFrequencies[k] * r * inv;
+            const float noiseMix = 0.3f + 0.7f * tone;
+            const float metalMix = (1.0f - tone) * 0.18f;
+            for (int i = 0; i < length; ++i)
             {
-                advance (k, kHatFrequencies[static_cast<std::size_t> (k)] * r);
-                wrap (k);
-                m += slot.phase[static_cast<std::size_t> (k)] < 0.5 ? 1.0f : -1.0f;
+                float m = 0.0f;
+                for (std::size_t k = 0; k < increments.size(); ++k)
+                {
+                    phase[k] += increments[k];
+                    if (phase[k] > 1.0)
+                        phase[k] -= 1.0;
+                    m += phase[k] < 0.5 ? 1.0f : -1.0f;
+                }
+                w0[i] = fb.process (fa.process (noiseRun[i] * noiseMix + m * metalMix));
             }
-            const float x = noise() * (0.3f + 0.7f * tone) + m * (1.0f - tone) * 0.18f;
-            const float y = slot.filterB.process (slot.filterA.process (x));
-            sample = std::exp (-t / d) * y * 1.6f;
+            forLanes (n, [&] (int i) { add (i, expLanes (load (time + i) * decayRate) * load (w0 + i) * 1.6f); });
             break;
         }
         case kTom:
         {
-            advance (0, 98.0f * r * (1.0f + 0.6f * std::exp (-t / 0.05f)));
-            const float click = t < kClickSeconds ? noise() * 0.2f * tone : 0.0f;
-            sample = std::exp (-t / d) * sine (slot.phase[0]) + click;
+            forLanes (n, [&] (int i) { store (w0 + i, expLanes (load (time + i) * (-1.0f / 0.05f))); });
+            for (int i = 0; i < length; ++i)
+            {
+                phase[0] += 98.0f * r * (1.0f + 0.6f * w0[i]) * inv;
+                w0[i] = turnOf (phase[0]);
+            }
+            forLanes (n, [&] (int i) {
+                const FloatLanes t = load (time + i);
+                const FloatLanes click = select (t < kClickSeconds, load (noiseRun + i) * (0.2f * tone), lanes (0.0f));
+                add (i, expLanes (t * decayRate) * sinTurnLanes (load (w0 + i)) + click);
+            });
             break;
         }
         default: // shaker
         {
-            const float e = t < 0.012f ? t / 0.012f : std::exp (-(t - 0.012f) / d);
-            const float y = slot.filterB.process (slot.filterA.process (noise()));
-            sample = y * e * 0.9f;
+            for (int i = 0; i < length; ++i)
+                w0[i] = fb.process (fa.process (noiseRun[i]));
+            forLanes (n, [&] (int i) {
+                const FloatLanes t = load (time + i);
+                const FloatLanes e = select (t < 0.012f, t * (1.0f / 0.012f), expLanes ((t - 0.012f) * decayRate));
+                add (i, load (w0 + i) * e * 0.9f);
+            });
             break;
         }
     }
 
-    if (t > c.endTime)
-        slot.active = false; // this last sample still sounds
+    slot.phase = phase;
+    slot.filterA = fa;
+    slot.filterB = fb;
+}
 
-    slot.time += inverseSampleRate;
-    if (slot.fadeStep > 0.0f)
+void DrumEngine::renderChunk (float* left, float* right, int numSamples,
+                              const std::array<VoiceConstants, kNumDrumVoices>& constants, float k, float outputScale) noexcept
+{
+    if (! anySlotActive())
     {
-        slot.gain -= slot.fadeStep;
-        if (slot.gain <= 0.0f)
-        {
-            slot.active = false;
-            return 0.0f;
-        }
+        // tanh 0 is 0: silence in, silence out.
+        std::fill_n (left, numSamples, 0.0f);
+        if (right != nullptr)
+            std::fill_n (right, numSamples, 0.0f);
+        return;
     }
-    return sample * slot.velocity * slot.gain;
+
+    const int n = roundUpToLanes (numSamples);
+
+    // Each slot's timeline: the time before every sample, its gain, and how long it lasts. A slot
+    // plays the sample on which it passes its end time, and gives 0 on the one where its fade
+    // runs out.
+    std::array<int, kNumSlots> drawing {};
+    int numDrawing = 0;
+    for (int s = 0; s < kNumSlots; ++s)
+    {
+        auto& slot = slots[static_cast<std::size_t> (s)];
+        auto& length = runLength[static_cast<std::size_t> (s)];
+        auto& draws = runDraws[static_cast<std::size_t> (s)];
+        length = draws = 0;
+        if (! slot.active)
+            continue;
+        const int voice = s / kSlotsPerVoice;
+        const float endTime = constants[static_cast<std::size_t> (voice)].endTime;
+        // The kick and the tom draw noise only for their click.
+        const bool clickOnly = voice == kKick || voice == kTom;
+        auto& time = runTime[static_cast<std::size_t> (s)];
+        auto& gain = runGain[static_cast<std::size_t> (s)];
+        float t = slot.time;
+        float g = slot.gain;
+        const float velocity = slot.velocity, fadeStep = slot.fadeStep;
+        bool ended = false;
+        while (length < numSamples && ! ended)
+        {
+            time[static_cast<std::size_t> (length)] = t;
+            if (! clickOnly || t < kClickSeconds)
+                draws = length + 1;
+            ended = t > endTime;
+            t += inverseSampleRate;
+            float factor = velocity * g;
+            if (fadeStep > 0.0f)
+            {
+                g -= fadeStep;
+                factor = velocity * g;
+                if (g <= 0.0f)
+                {
+                    factor = 0.0f;
+                    ended = true;
+                }
+            }
+            gain[static_cast<std::size_t> (length)] = factor;
+            ++length;
+        }
+        // The lanes past the end add nothing.
+        std::fill (gain.begin() + length, gain.begin() + roundUpToLanes (length), 0.0f);
+        slot.time = t;
+        slot.gain = g;
+        slot.active = ! ended;
+        if (draws > 0)
+            drawing[static_cast<std::size_t> (numDrawing++)] = s;
+    }
+
+    // One noise stream for all voices, drawn sample by sample in slot order.
+    for (int i = 0; i < numSamples; ++i)
+        for (int d = 0; d < numDrawing; ++d)
+        {
+            const auto s = static_cast<std::size_t> (drawing[static_cast<std::size_t> (d)]);
+            if (i < runDraws[s])
+                runNoise[s][static_cast<std::size_t> (i)] = noise();
+        }
+
+    for (auto& sum : voiceSum)
+        std::fill_n (sum.begin(), n, 0.0f);
+    for (int s = 0; s < kNumSlots; ++s)
+        if (const int length = runLength[static_cast<std::size_t> (s)]; length > 0)
+            renderSlot (s / kSlotsPerVoice, s, constants[static_cast<std::size_t> (s / kSlotsPerVoice)], length);
+
+    forLanes (n, [&] (int i) {
+        FloatLanes l = lanes (0.0f), r = lanes (0.0f);
+        for (int v = 0; v < kNumDrumVoices; ++v)
+        {
+            const auto& c = constants[static_cast<std::size_t> (v)];
+            const FloatLanes s = load (voiceSum[static_cast<std::size_t> (v)].data() + i) * c.level;
+            l += c.leftGain * s;
+            r += c.rightGain * s;
+        }
+        store (outLeft.data() + i, tanhLanes (k * l) * outputScale);
+        store (outRight.data() + i, tanhLanes (k * r) * outputScale);
+    });
+    std::copy_n (outLeft.begin(), numSamples, left);
+    if (right != nullptr)
+        std::copy_n (outRight.begin(), numSamples, right);
 }
 
 void DrumEngine::renderBlock (float* left, float* right, int numSamples) noexcept
@@ -295,39 +474,15 @@ void DrumEngine::renderBlock (float* left, float* right, int numSamples) noexcep
 
     const float g = std::pow (10.0f, settings.volume / 20.0f);
     const float k = 3.0f * settings.drive + 0.6f;
-    const float norm = std::sqrt (k);
+    const float outputScale = kDriveMakeup * g / std::sqrt (k);
 
     std::array<VoiceConstants, kNumDrumVoices> constants;
     for (int v = 0; v < kNumDrumVoices; ++v)
         constants[static_cast<std::size_t> (v)] = constantsFor (v);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float l = 0.0f, r = 0.0f;
-        if (anySlotActive())
-        {
-            for (int v = 0; v < kNumDrumVoices; ++v)
-            {
-                float s = 0.0f;
-                bool sounding = false;
-                for (int j = 0; j < kSlotsPerVoice; ++j)
-                    if (auto& slot = slots[static_cast<std::size_t> (v * kSlotsPerVoice + j)]; slot.active)
-                    {
-                        s += renderVoiceSample (v, constants[static_cast<std::size_t> (v)], slot);
-                        sounding = true;
-                    }
-                if (! sounding)
-                    continue;
-                const auto& c = constants[static_cast<std::size_t> (v)];
-                s *= c.level;
-                l += c.leftGain * s;
-                r += c.rightGain * s;
-            }
-        }
-        left[i] = std::tanh (k * l) / norm * kDriveMakeup * g;
-        if (right != nullptr)
-            right[i] = std::tanh (k * r) / norm * kDriveMakeup * g;
-    }
+    for (int done = 0; done < numSamples; done += kChunk)
+        renderChunk (left + done, right != nullptr ? right + done : nullptr, std::min (kChunk, numSamples - done), constants, k,
+                     outputScale);
 
     const float halving = std::pow (0.5f, static_cast<float> (numSamples) / (sampleRate * kActivityHalfLifeSeconds));
     for (auto& a : activity)

@@ -5,6 +5,7 @@
 // one fades out. Plain C++; runs on the audio thread and allocates nothing.
 
 #include "KitSettings.h"
+#include "Lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -84,7 +85,15 @@ public:
     };
 
 private:
-    float renderVoiceSample (int voice, const VoiceConstants& c, DrumVoice& slot) noexcept;
+    // The voices render in runs of up to kChunk samples: first each slot's timeline (time, fade,
+    // end), then the shared noise stream in its sample-by-slot order, then each slot's model over
+    // the whole run, so the envelopes, oscillators and saturation go through the SIMD lanes.
+    static constexpr int kChunk = 256;
+    using Run = std::array<float, kChunk + kLanes>;
+
+    void renderChunk (float* left, float* right, int numSamples, const std::array<VoiceConstants, kNumDrumVoices>& constants,
+                      float k, float outputScale) noexcept;
+    void renderSlot (int voice, int slotIndex, const VoiceConstants& c, int length) noexcept;
     float noise() noexcept;
     VoiceConstants constantsFor (int voice) const noexcept;
 
@@ -94,4 +103,12 @@ private:
     float inverseSampleRate = 1.0f / 48000.0f;
     std::array<DrumVoice, kNumSlots> slots {};
     std::uint32_t noiseState = kNoiseSeed;
+
+    // Per run: each slot's time before every sample, its velocity times fade gain (0 once it has
+    // ended) and its noise draws; each voice's sum of its slots; scratch for the models.
+    std::array<Run, kNumSlots> runTime {}, runGain {}, runNoise {};
+    std::array<int, kNumSlots> runLength {}, runDraws {};
+    std::array<Run, kNumDrumVoices> voiceSum {};
+    std::array<Run, 5> work {};
+    Run outLeft {}, outRight {};
 };
