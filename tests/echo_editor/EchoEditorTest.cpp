@@ -2,6 +2,7 @@
 // drag rule, the lights and the tempo flash, the preset row, resizing, the cached face, and
 // snapshots at two scales.
 #include "Artefacts.h"
+#include "EditorProbe.h"
 #include "EchoEditor.h"
 #include "EchoParameters.h"
 #include "pedal/Face.h"
@@ -13,28 +14,18 @@
 
 namespace
 {
-template <typename Type>
-std::vector<Type*> childrenOfType (juce::Component& parent)
-{
-    std::vector<Type*> found;
-    for (auto* child : parent.getChildren())
-        if (auto* typed = dynamic_cast<Type*> (child))
-            found.push_back (typed);
-    return found;
-}
-
 // The controls of the editor, found the way a person would: on its panel, by kind and text.
 struct Controls
 {
     explicit Controls (EchoEditor& e)
     {
-        panel = childrenOfType<EchoEditor::Panel> (e).at (0);
-        for (auto* light : childrenOfType<EchoEditor::Light> (*panel))
+        panel = tindertest::findOne<EchoEditor::Panel> (e);
+        for (auto* light : tindertest::findAll<EchoEditor::Light> (e))
             (light->pilotLamp ? pilotLamp : led) = light;
-        footswitch = childrenOfType<EchoEditor::Footswitch> (*panel).at (0);
-        for (auto* button : childrenOfType<juce::TextButton> (*panel))
+        footswitch = tindertest::findOne<EchoEditor::Footswitch> (e);
+        for (auto* button : tindertest::findAll<juce::TextButton> (e))
             buttons[button->getButtonText()] = button;
-        for (auto* box : childrenOfType<juce::ComboBox> (*panel))
+        for (auto* box : tindertest::findAll<juce::ComboBox> (e))
             (box->getY() == 47 ? presetBox : syncBox) = box;
     }
 
@@ -63,24 +54,6 @@ float plainValue (EchoProcessor& processor, const char* id)
 juce::Image snapshot (juce::Component& component)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-}
-
-int maxChannelDifference (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return 256;
-    int worst = 0;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto pa = da.getPixelColour (x, y);
-            const auto pb = db.getPixelColour (x, y);
-            worst = std::max ({ worst, std::abs (pa.getRed() - pb.getRed()), std::abs (pa.getGreen() - pb.getGreen()),
-                                std::abs (pa.getBlue() - pb.getBlue()) });
-        }
-    return worst;
 }
 
 constexpr float kAlphaStep = 1.0f / 255.0f; // components keep their alpha in eight bits
@@ -423,11 +396,7 @@ TEST (EchoFace, CachedSoTheLightsRepaintWithoutRedrawingTheFace)
     EchoProcessor processor;
     EchoEditor editor (processor);
     Controls controls (editor);
-    juce::Image image (juce::Image::ARGB, 640, 500, true);
-    {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-    }
+    auto image = tindertest::paintWhole (editor);
     EXPECT_EQ (controls.panel->getFaceRenders(), 1);
 
     // The LED flashes and fades, the lamp goes out and on: each repaint is a copy of the face.
@@ -441,10 +410,7 @@ TEST (EchoFace, CachedSoTheLightsRepaintWithoutRedrawingTheFace)
         g.reduceClipRegion (ledArea);
         editor.paintEntireComponent (g, true);
     }
-    {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-    }
+    tindertest::paintWhole (editor);
     EXPECT_EQ (controls.panel->getFaceRenders(), 1);
 
     // The cached copy is the face itself.
@@ -458,7 +424,7 @@ TEST (EchoFace, CachedSoTheLightsRepaintWithoutRedrawingTheFace)
         juce::Graphics g (cached);
         controls.panel->paint (g);
     }
-    EXPECT_EQ (maxChannelDifference (direct, cached), 0);
+    EXPECT_EQ (tindertest::countDifferences (direct, cached), 0);
 }
 
 TEST (EchoEditorSnapshots, AtScalesOneAndTwoAndBypassed)
