@@ -54,6 +54,9 @@ Editor::Editor (Processor& owner)
     // repaint only refreshes where a control asked for it: an uncovered window or a full host
     // repaint then costs one blit instead of every knob, and the LED's 30 repaints a second touch
     // its own few pixels. The panel's origin lies on a whole device pixel, so the blit is exact.
+    // The face covers the panel edge to edge, so the image needs no alpha and a refreshed region
+    // is painted over rather than cleared first.
+    panel.setOpaque (true);
     panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
     addAndMakeVisible (panel);
 

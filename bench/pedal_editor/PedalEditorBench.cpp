@@ -7,6 +7,7 @@
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
 #include "kit/DeviceImage.h"
+#include "HeapInUse.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -158,12 +159,39 @@ void BM_LedRepaint (benchmark::State& state)
 }
 } // namespace
 
+// The memory an open editor keeps once it has been painted: the first one of the process (which
+// also fills the family's shared textures and shadow copies) and another opened beside it.
+void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    for (auto _ : state)
+    {
+        const auto openAndPaint = [scale] {
+            auto drive = std::make_unique<DriveEditor> (scale);
+            juce::Image image (juce::Image::RGB, drive->editor->getWidth(), drive->editor->getHeight(), false);
+            {
+                juce::Graphics g (image);
+                drive->editor->paintEntireComponent (g, true);
+            }
+            return drive;
+        };
+        const double before = tinderbench::heapMegabytesInUse();
+        auto first = openAndPaint();
+        const double afterFirst = tinderbench::heapMegabytesInUse();
+        auto second = openAndPaint();
+        const double afterSecond = tinderbench::heapMegabytesInUse();
+        state.counters["first_editor_MB"] = afterFirst - before;
+        state.counters["another_editor_MB"] = afterSecond - afterFirst;
+    }
+}
+
 BENCHMARK (BM_FaceFromScratch)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstPaintAfterResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PaintDuringResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LedRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MemoryHeldByAnOpenEditor)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // JUCE's GUI singletons must exist around the run and be gone before the program ends.
 int main (int argc, char** argv)

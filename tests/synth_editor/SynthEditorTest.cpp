@@ -606,25 +606,15 @@ TEST_F (SynthEditorTest, RepaintingWhatChangedMatchesAFreshPaint)
 
 TEST_F (SynthEditorTest, KeepingTheFaceAsImagesDoesNotChangeItsLook)
 {
-    // The same face painted straight into the window, without the panel's and the controls'
-    // images. JUCE's rasteriser is not exactly invariant under whole-pixel moves, and a control
+    // The same face painted straight into the window, without the panel's image. JUCE's rasteriser is not exactly invariant under whole-pixel moves, and a control
     // laid on the panel as one image rounds differently from its parts laid one by one, so a
     // few pixels at edges differ a little. An image that was resampled instead of copied, or
     // placed off its device pixel, would soften or shift every edge of the print.
     TindervaleProcessor otherProcessor;
     TindervaleEditor direct (otherProcessor);
 
-    std::vector<juce::Component*> cached { &panel() };
-    for (auto* control : controls())
-        cached.push_back (control);
-    for (auto* c : cached)
-        EXPECT_NE (c->getCachedComponentImage(), nullptr);
-
+    EXPECT_NE (panel().getCachedComponentImage(), nullptr);
     findOne<TindervaleEditor::Panel> (direct)->setCachedComponentImage (nullptr);
-    for (auto* knob : findAll<tinderui::Knob> (direct))
-        knob->setCachedComponentImage (nullptr);
-    for (auto* toggle : findAll<tinderui::ToggleSwitch> (direct))
-        toggle->setCachedComponentImage (nullptr);
 
     for (const auto& size : { juce::Point<int> (1134, 567), juce::Point<int> (700, 350), juce::Point<int> (2520, 1260) })
     {
