@@ -1,5 +1,6 @@
 #include "EchoProcessor.h"
 
+#include "EchoEditor.h"
 #include "EchoParameters.h"
 #include "pedal/BusLayout.h"
 #include "pedal/Bypass.h"
@@ -125,7 +126,7 @@ juce::AudioProcessorParameter* EchoProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* EchoProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new EchoEditor (*this);
 }
 
 int EchoProcessor::getNumPrograms()
