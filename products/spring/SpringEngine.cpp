@@ -49,6 +49,9 @@ constexpr float kSpringGainSpan = 0.42f;
 constexpr float kSpringRoundTripSeconds = 0.04f;
 constexpr float kSpringWetLevel = 0.9f;
 
+// Samples the network takes per run of its passes (see runNetwork).
+constexpr int kMaxRunSamples = 64;
+
 constexpr float kTailLightHz = 8.0f;
 constexpr float kTailLightGain = 3.0f;
 
@@ -341,14 +344,19 @@ void SpringEngine::runSpring (int numSamples, const SpringParams& params, const 
 
 void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients& c) noexcept
 {
+    // The network runs in short runs of samples, each in passes: every line's read for the whole
+    // run, the taps, the shimmer, each diffuser stage over the run, then the feedback and the
+    // writes. Each pass is a loop of independent samples (or of eight independent lines) instead
+    // of one long chain of dependent operations per sample. The runs are short enough that no
+    // read reaches a slot the run itself writes, so every sample computes exactly what it would
+    // one at a time.
     const float* inL = scratch[0].data();
     const float* inR = scratch[1].data();
     float* wetOutL = scratch[2].data();
     float* wetOutR = scratch[3].data();
 
     // Working copies in locals: the compiler cannot prove the buffers do not alias the members.
-    alignas (16) float phase[kNumLines], phaseStep[kNumLines], damp[kNumLines], gain[kNumLines],
-        reach[kNumLines];
+    alignas (16) float phase[kNumLines], phaseStep[kNumLines], damp[kNumLines], gain[kNumLines], reach[kNumLines];
     for (std::size_t j = 0; j < kNumLines; ++j)
     {
         phase[j] = lfoPhase[j];
@@ -366,6 +374,18 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
     const int length = lines[0].size();
     const float longest = static_cast<float> (length - 4);
     int write = lines[0].writeIndex;
+
+    // A read at distance d reaches back to the slot d - 2 before the one being written, so a run
+    // may be as long as the shortest distance less three (one more for the rounding of the sine),
+    // and no longer than the shortest allpass, whose slot each sample reads and then writes.
+    float nearest = longest;
+    for (std::size_t j = 0; j < kNumLines; ++j)
+        nearest = std::min (nearest, limit (reach[j] - c.depth, 1.0f, longest));
+    int runLimit = std::min (kMaxRunSamples, static_cast<int> (nearest) - 4);
+    for (const auto& diffuser : diffusers)
+        for (const auto& stage : diffuser.stages)
+            runLimit = std::min (runLimit, stage.size());
+    runLimit = std::max (runLimit, 1);
 
     float freeze = freezeAmount;
     float feedback = shimmerSample;
@@ -391,68 +411,99 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
         return ((1.0f - f) * shimmerData[i & shimmerMask] + f * shimmerData[(i + 1) & shimmerMask]) * window;
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    alignas (16) float y[kMaxRunSamples][kNumLines];
+    alignas (16) float frozen[kMaxRunSamples];
+    alignas (16) float diffusedL[kMaxRunSamples], diffusedR[kMaxRunSamples];
+
+    for (int start = 0; start < numSamples; start += runLimit)
     {
-        float l = inL[i];
-        float r = inR[i];
-        if (shimmer)
+        const int n = std::min (runLimit, numSamples - start);
+
+        // The modulated reads, all before any write of the run.
+        for (int i = 0; i < n; ++i)
         {
-            const float feed = (1.0f - freeze) * feedback;
-            l += feed;
-            r += feed;
+            alignas (16) float distance[kNumLines];
+            for (int j = 0; j < kNumLines; ++j)
+            {
+                const float p = phase[j] + phaseStep[j];
+                phase[j] = p >= 1.0f ? p - 1.0f : p;
+                distance[j] = limit (sinTwoPi (phase[j]) * c.depth + reach[j], 1.0f, longest);
+            }
+            int slot = write + i;
+            if (slot >= length)
+                slot -= length;
+            for (int j = 0; j < kNumLines; ++j)
+                y[i][j] = readHermite (lines[static_cast<std::size_t> (j)], static_cast<float> (slot) - distance[j]);
         }
 
+        // Taps from the unfiltered reads, and the freeze amount each sample sees (the one
+        // smoothed up to the sample before).
+        for (int i = 0; i < n; ++i)
+        {
+            wetOutL[start + i] = kTapLevel * (y[i][0] - y[i][2] + y[i][4] - y[i][6]);
+            wetOutR[start + i] = kTapLevel * (y[i][1] - y[i][3] + y[i][5] - y[i][7]);
+            frozen[i] = freeze;
+            freeze += (c.freezeTarget - freeze) * c.k20;
+        }
+
+        if (shimmer)
+        {
+            // Each sample's shimmer feeds the next sample's input, so this pass goes in order.
+            for (int i = 0; i < n; ++i)
+            {
+                const float feed = (1.0f - frozen[i]) * feedback;
+                diffusedL[i] = inL[start + i] + feed;
+                diffusedR[i] = inR[start + i] + feed;
+
+                shimmerData[shimmerWrite] = 0.5f * (wetOutL[start + i] + wetOutR[start + i]);
+                shimmerWrite = (shimmerWrite + 1) & shimmerMask;
+                grain += grainStep;
+                if (grain >= 1.0f)
+                    grain -= 1.0f;
+                float other = grain + 0.5f;
+                if (other >= 1.0f)
+                    other -= 1.0f;
+                const float s = std::sin (kPi * grain);
+                // The second grain sits half a period on: its window is cos^2, so the two sum to 1.
+                const float window = s * s;
+                const float g = readGrain (grain, window) + readGrain (other, 1.0f - window);
+                lowpass += (g - lowpass) * c.k250;
+                feedback = kShimmerLevel * (g - lowpass);
+            }
+        }
+        else
+        {
+            std::copy_n (inL + start, n, diffusedL);
+            std::copy_n (inR + start, n, diffusedR);
+        }
+
+        // Each allpass over the whole run: a run never reaches the slot it has just written.
         for (auto& stage : diffusers[0].stages)
-            l = allpass (stage, l, a);
+            for (int i = 0; i < n; ++i)
+                diffusedL[i] = allpass (stage, diffusedL[i], a);
         for (auto& stage : diffusers[1].stages)
-            r = allpass (stage, r, a);
+            for (int i = 0; i < n; ++i)
+                diffusedR[i] = allpass (stage, diffusedR[i], a);
 
-        // The lines' modulators, damping and gains side by side; only the reads are one by one.
-        alignas (16) float distance[kNumLines], y[kNumLines], v[kNumLines];
-        for (int j = 0; j < kNumLines; ++j)
+        // Damping, feedback matrix and limiter, the eight lines side by side. Frozen, a line
+        // keeps its full bandwidth and unity gain.
+        for (int i = 0; i < n; ++i)
         {
-            const float p = phase[j] + phaseStep[j];
-            phase[j] = p >= 1.0f ? p - 1.0f : p;
-            distance[j] = limit (sinTwoPi (phase[j]) * c.depth + reach[j], 1.0f, longest);
+            alignas (16) float v[kNumLines];
+            const float f = frozen[i];
+            for (int j = 0; j < kNumLines; ++j)
+            {
+                damp[j] += (y[i][j] - damp[j]) * kd;
+                v[j] = ((y[i][j] - damp[j]) * f + damp[j]) * ((1.0f - gain[j]) * f + gain[j]);
+            }
+            hadamard8 (v);
+            for (int j = 0; j < kNumLines; ++j)
+                line[j][write] = softClip (kInputSigns[static_cast<std::size_t> (j)] * kInputFeed
+                                               * ((j & 1) == 0 ? diffusedL[i] : diffusedR[i])
+                                           + v[j]);
+            if (++write >= length)
+                write = 0;
         }
-        for (int j = 0; j < kNumLines; ++j)
-            y[j] = readHermite (lines[static_cast<std::size_t> (j)], static_cast<float> (write) - distance[j]);
-        // Frozen, a line keeps its full bandwidth and unity gain.
-        for (int j = 0; j < kNumLines; ++j)
-        {
-            damp[j] += (y[j] - damp[j]) * kd;
-            v[j] = ((y[j] - damp[j]) * freeze + damp[j]) * ((1.0f - gain[j]) * freeze + gain[j]);
-        }
-        hadamard8 (v);
-        for (int j = 0; j < kNumLines; ++j)
-            line[j][write] = softClip (kInputSigns[static_cast<std::size_t> (j)] * kInputFeed * ((j & 1) == 0 ? l : r) + v[j]);
-        if (++write >= length)
-            write = 0;
-
-        const float wetL = kTapLevel * (y[0] - y[2] + y[4] - y[6]);
-        const float wetR = kTapLevel * (y[1] - y[3] + y[5] - y[7]);
-        wetOutL[i] = wetL;
-        wetOutR[i] = wetR;
-
-        if (shimmer)
-        {
-            shimmerData[shimmerWrite] = 0.5f * (wetL + wetR);
-            shimmerWrite = (shimmerWrite + 1) & shimmerMask;
-            grain += grainStep;
-            if (grain >= 1.0f)
-                grain -= 1.0f;
-            float other = grain + 0.5f;
-            if (other >= 1.0f)
-                other -= 1.0f;
-            const float s = std::sin (kPi * grain);
-            // The second grain sits half a period on: its window is cos^2, so the two sum to 1.
-            const float window = s * s;
-            const float g = readGrain (grain, window) + readGrain (other, 1.0f - window);
-            lowpass += (g - lowpass) * c.k250;
-            feedback = kShimmerLevel * (g - lowpass);
-        }
-
-        freeze += (c.freezeTarget - freeze) * c.k20;
     }
 
     for (std::size_t j = 0; j < kNumLines; ++j)
