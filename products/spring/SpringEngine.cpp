@@ -5,6 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#ifndef TINDER_SPRING_NETWORK_SSE
+#if defined(__SSE2__)
+#define TINDER_SPRING_NETWORK_SSE 1
+#else
+#define TINDER_SPRING_NETWORK_SSE 0
+#endif
+#endif
+#if TINDER_SPRING_NETWORK_SSE
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float kTwoPi = 6.283185307f;
@@ -93,7 +104,7 @@ inline float sinTwoPi (float p) noexcept
     return -s;
 }
 
-void hadamard8 (float* v) noexcept
+inline void hadamard8 (float* v) noexcept
 {
     for (int span = 1; span < SpringEngine::kNumLines; span *= 2)
         for (int start = 0; start < SpringEngine::kNumLines; start += 2 * span)
@@ -118,6 +129,97 @@ inline float allpass (DelayLine& buffer, float x, float a) noexcept
         buffer.writeIndex = 0;
     return y;
 }
+
+#if TINDER_SPRING_NETWORK_SSE
+// Four lines side by side, operation for operation as the scalar code above does each, so the
+// result is the same to the bit.
+struct Lanes
+{
+    static __m128 signMask() noexcept { return _mm_set1_ps (-0.0f); }
+
+    static __m128 sinTwoPi (__m128 p) noexcept
+    {
+        const __m128 x = _mm_sub_ps (p, _mm_set1_ps (0.5f));
+        const __m128 ax = _mm_andnot_ps (signMask(), x);
+        const __m128 fold = _mm_cmpgt_ps (ax, _mm_set1_ps (0.25f));
+        const __m128 folded = _mm_or_ps (_mm_and_ps (fold, _mm_sub_ps (_mm_set1_ps (0.5f), ax)), _mm_andnot_ps (fold, ax));
+        const __m128 t = _mm_mul_ps (_mm_or_ps (folded, _mm_and_ps (x, signMask())), _mm_set1_ps (kTwoPi));
+        const __m128 t2 = _mm_mul_ps (t, t);
+        __m128 poly = _mm_add_ps (_mm_set1_ps (2.7557319e-6f), _mm_mul_ps (t2, _mm_set1_ps (-2.5052108e-8f)));
+        poly = _mm_add_ps (_mm_set1_ps (-1.9841270e-4f), _mm_mul_ps (t2, poly));
+        poly = _mm_add_ps (_mm_set1_ps (8.3333333e-3f), _mm_mul_ps (t2, poly));
+        poly = _mm_add_ps (_mm_set1_ps (-1.6666667e-1f), _mm_mul_ps (t2, poly));
+        poly = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (t2, poly));
+        return _mm_xor_ps (_mm_mul_ps (t, poly), signMask());
+    }
+
+    // readHermite of four equally long lines at four positions within one length of the line.
+    static __m128 readHermite (const float* const* samples, int length, __m128 position) noexcept
+    {
+        // floor, from the truncation: positions here lie well within the range of an int.
+        const __m128i truncated = _mm_cvttps_epi32 (position);
+        __m128 whole = _mm_cvtepi32_ps (truncated);
+        const __m128 above = _mm_cmpgt_ps (whole, position);
+        whole = _mm_sub_ps (whole, _mm_and_ps (above, _mm_set1_ps (1.0f)));
+        const __m128 f = _mm_sub_ps (position, whole);
+        alignas (16) int index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_cvttps_epi32 (whole));
+
+        __m128 row[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            int i = index[k];
+            if (i < 0)
+                i += length;
+            else if (i >= length)
+                i -= length;
+            if (i >= 1 && i + 2 < length)
+                row[k] = _mm_loadu_ps (samples[k] + i - 1);
+            else
+            {
+                alignas (16) float around[4];
+                const float* s = samples[k];
+                const int n = length;
+                i = delay_line_detail::wrapIndex (i, n);
+                around[0] = s[delay_line_detail::wrapIndex (i - 1, n)];
+                around[1] = s[i];
+                around[2] = s[delay_line_detail::wrapIndex (i + 1, n)];
+                around[3] = s[delay_line_detail::wrapIndex (i + 2, n)];
+                row[k] = _mm_load_ps (around);
+            }
+        }
+        _MM_TRANSPOSE4_PS (row[0], row[1], row[2], row[3]);
+        const __m128 ym1 = row[0], y0 = row[1], y1 = row[2], y2 = row[3];
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 a1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+        const __m128 a2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
+                                                  _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                      _mm_mul_ps (half, y2));
+        const __m128 a3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)), _mm_mul_ps (half, _mm_sub_ps (y2, ym1)));
+        return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a3, f), a2), f), a1), f), y0);
+    }
+
+    // The butterflies of hadamard8 over lines 0..3 in a and 4..7 in b, then the scale.
+    static void hadamard (__m128& a, __m128& b) noexcept
+    {
+        const __m128 oddSigns = _mm_castsi128_ps (_mm_set_epi32 (static_cast<int> (0x80000000u), 0, static_cast<int> (0x80000000u), 0));
+        const __m128 highSigns = _mm_castsi128_ps (_mm_set_epi32 (static_cast<int> (0x80000000u), static_cast<int> (0x80000000u), 0, 0));
+        for (__m128* v : { &a, &b })
+        {
+            __m128 x = *v;
+            x = _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 0, 0)),
+                            _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1)), oddSigns));
+            x = _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 1, 0)),
+                            _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 2, 3, 2)), highSigns));
+            *v = x;
+        }
+        const __m128 sum = _mm_add_ps (a, b);
+        const __m128 difference = _mm_sub_ps (a, b);
+        a = _mm_mul_ps (sum, _mm_set1_ps (kHadamardScale));
+        b = _mm_mul_ps (difference, _mm_set1_ps (kHadamardScale));
+    }
+};
+#endif
 } // namespace
 
 struct SpringEngine::Coefficients
@@ -420,6 +522,27 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
         const int n = std::min (runLimit, numSamples - start);
 
         // The modulated reads, all before any write of the run.
+#if TINDER_SPRING_NETWORK_SSE
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 depth = _mm_set1_ps (c.depth);
+        const __m128 farthest = _mm_set1_ps (longest);
+        for (int i = 0; i < n; ++i)
+        {
+            int slot = write + i;
+            if (slot >= length)
+                slot -= length;
+            const __m128 here = _mm_set1_ps (static_cast<float> (slot));
+            for (int half = 0; half < kNumLines; half += 4)
+            {
+                __m128 p = _mm_add_ps (_mm_load_ps (phase + half), _mm_load_ps (phaseStep + half));
+                p = _mm_sub_ps (p, _mm_and_ps (_mm_cmpge_ps (p, one), one));
+                _mm_store_ps (phase + half, p);
+                const __m128 distance = _mm_min_ps (
+                    _mm_max_ps (_mm_add_ps (_mm_mul_ps (Lanes::sinTwoPi (p), depth), _mm_load_ps (reach + half)), one), farthest);
+                _mm_store_ps (y[i] + half, Lanes::readHermite (line + half, length, _mm_sub_ps (here, distance)));
+            }
+        }
+#else
         for (int i = 0; i < n; ++i)
         {
             alignas (16) float distance[kNumLines];
@@ -435,6 +558,7 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
             for (int j = 0; j < kNumLines; ++j)
                 y[i][j] = readHermite (lines[static_cast<std::size_t> (j)], static_cast<float> (slot) - distance[j]);
         }
+#endif
 
         // Taps from the unfiltered reads, and the freeze amount each sample sees (the one
         // smoothed up to the sample before).
@@ -487,6 +611,45 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
 
         // Damping, feedback matrix and limiter, the eight lines side by side. Frozen, a line
         // keeps its full bandwidth and unity gain.
+#if TINDER_SPRING_NETWORK_SSE
+        __m128 dampLow = _mm_load_ps (damp), dampHigh = _mm_load_ps (damp + 4);
+        const __m128 gainLow = _mm_load_ps (gain), gainHigh = _mm_load_ps (gain + 4);
+        const __m128 dampCoeff = _mm_set1_ps (kd);
+        const __m128 feedSigns = _mm_set_ps (-kInputFeed, -kInputFeed, kInputFeed, kInputFeed);
+        const __m128 knee = _mm_set1_ps (kSoftClipKnee);
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 f = _mm_set1_ps (frozen[i]);
+            const __m128 yLow = _mm_load_ps (y[i]), yHigh = _mm_load_ps (y[i] + 4);
+            dampLow = _mm_add_ps (dampLow, _mm_mul_ps (_mm_sub_ps (yLow, dampLow), dampCoeff));
+            dampHigh = _mm_add_ps (dampHigh, _mm_mul_ps (_mm_sub_ps (yHigh, dampHigh), dampCoeff));
+            const auto loop = [&] (__m128 yv, __m128 dv, __m128 gv) {
+                return _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (yv, dv), f), dv),
+                                   _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), gv), f), gv));
+            };
+            __m128 vLow = loop (yLow, dampLow, gainLow);
+            __m128 vHigh = loop (yHigh, dampHigh, gainHigh);
+            Lanes::hadamard (vLow, vHigh);
+            // Even lines take the left input, odd ones the right: (L, R, L, R) in each half.
+            const __m128 input = _mm_mul_ps (feedSigns, _mm_set_ps (diffusedR[i], diffusedL[i], diffusedR[i], diffusedL[i]));
+            alignas (16) float w[kNumLines];
+            const __m128 wLow = _mm_add_ps (input, vLow);
+            const __m128 wHigh = _mm_add_ps (input, vHigh);
+            _mm_store_ps (w, wLow);
+            _mm_store_ps (w + 4, wHigh);
+            const __m128 loud = _mm_or_ps (_mm_cmpge_ps (_mm_andnot_ps (Lanes::signMask(), wLow), knee),
+                                           _mm_cmpge_ps (_mm_andnot_ps (Lanes::signMask(), wHigh), knee));
+            if (_mm_movemask_ps (loud) != 0)
+                for (auto& sample : w)
+                    sample = softClip (sample);
+            for (int j = 0; j < kNumLines; ++j)
+                line[j][write] = w[j];
+            if (++write >= length)
+                write = 0;
+        }
+        _mm_store_ps (damp, dampLow);
+        _mm_store_ps (damp + 4, dampHigh);
+#else
         for (int i = 0; i < n; ++i)
         {
             alignas (16) float v[kNumLines];
@@ -504,6 +667,7 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
             if (++write >= length)
                 write = 0;
         }
+#endif
     }
 
     for (std::size_t j = 0; j < kNumLines; ++j)
