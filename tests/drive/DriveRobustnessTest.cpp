@@ -5,6 +5,7 @@
 #include "AllocationCounter.h"
 #include "FakePlayHead.h"
 #include "Signals.h"
+#include "StateFuzz.h"
 
 #include <gtest/gtest.h>
 
@@ -105,30 +106,7 @@ TEST (DriveRobustness, NonFiniteParameterValuesAreHarmless)
 TEST (DriveRobustness, RandomBytesIntoSetStateInformation)
 {
     DriveRig rig;
-    juce::MemoryBlock saved;
-    rig.drive.getStateInformation (saved);
-
-    juce::Random random (1234);
-    for (int trial = 0; trial < 300; ++trial)
-    {
-        juce::MemoryBlock blob (static_cast<std::size_t> (random.nextInt (400)));
-        random.fillBitsRandomly (blob.getData(), blob.getSize());
-        // Half the blobs get the binary XML header so the parser sees the garbage too.
-        if (trial % 2 == 0 && blob.getSize() >= 8)
-        {
-            const juce::uint32 header[2] = { 0x21324356u, static_cast<juce::uint32> (blob.getSize() - 8) };
-            std::memcpy (blob.getData(), header, sizeof (header));
-        }
-        // Corrupted copies of a real state: the tag survives, the rest may not.
-        if (trial % 3 == 0)
-        {
-            blob = saved;
-            for (int k = 0; k < 8; ++k)
-                static_cast<char*> (blob.getData())[8 + random.nextInt (static_cast<int> (saved.getSize()) - 9)]
-                    = static_cast<char> (random.nextInt (256));
-        }
-        rig.drive.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-    }
+    tindertest::feedRandomStates (rig.drive, 1234, 300);
     EXPECT_GE (rig.drive.getCurrentProgram(), 0);
     expectHealthy (rig, "after random state");
 }
