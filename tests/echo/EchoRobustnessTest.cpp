@@ -2,10 +2,9 @@
 // parameter values, bad saved state, odd preparation, and the allocation-free audio path.
 #include "EchoRig.h"
 
-#include "AllocationCounter.h"
 #include "FakePlayHead.h"
 #include "Signals.h"
-#include "StateFuzz.h"
+#include "HostAbuse.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +99,7 @@ TEST (EchoRobustness, HostTransportExtremesAreHarmless)
 TEST (EchoRobustness, RandomBytesIntoSetStateInformation)
 {
     EchoRig rig;
-    tindertest::feedRandomStates (rig.pedal, 4321, 300, [&rig]
+    tindertest::feedRandomStates (rig.pedal, 300, 4321, [&rig]
                                   { EXPECT_TRUE (juce::isPositiveAndBelow (rig.pedal.getCurrentProgram(), 8)); });
     expectHealthy (rig, "after random state");
 }
@@ -124,15 +123,7 @@ TEST (EchoRobustness, StateWithNonFiniteValuesIsHarmless)
 
 TEST (EchoRobustness, OddPreparationNeitherHangsNorBreaks)
 {
-    struct Case
-    {
-        double sampleRate;
-        int blockSize;
-    };
-    const Case cases[] = { { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 256 },
-                           { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 },
-                           { 48000.0, std::numeric_limits<int>::max() }, { 1.0e-300, 512 }, { 1.0e12, 512 } };
-    for (const auto& c : cases)
+    for (const auto& c : tindertest::oddPreparations())
     {
         EchoRig rig;
         rig.pedal.prepareToPlay (c.sampleRate, c.blockSize);
@@ -196,15 +187,8 @@ TEST (EchoRobustness, ProcessBlockAllocatesNothing)
                     buffer.copyFrom (ch, 0, input.data(), block);
                 rig.pedal.processBlock (buffer, midi); // anything lazily made is made now
 
-                tindertest::AllocationCounter counter;
-                for (int round = 0; round < 4; ++round)
-                {
-                    for (int ch = 0; ch < 2; ++ch)
-                        buffer.copyFrom (ch, 0, input.data(), block);
-                    rig.pedal.processBlock (buffer, midi);
-                }
-                counter.stop();
-                EXPECT_EQ (counter.count(), 0u) << "program " << program << (monoIn ? ", mono in" : "") << ", block " << block;
+                EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.pedal, buffer, false, 4), 0u)
+                    << "program " << program << (monoIn ? ", mono in" : "") << ", block " << block;
                 rig.pedal.setPlayHead (nullptr);
             }
 }
