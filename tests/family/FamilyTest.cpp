@@ -3,6 +3,7 @@
 // parameters and programs.
 #include "DriveProcessor.h"
 #include "SpringProcessor.h"
+#include "SweepProcessor.h"
 #include "TindervaleProcessor.h"
 
 #include <gtest/gtest.h>
@@ -46,5 +47,22 @@ TEST (Family, ProductsLinkedTogetherKeepTheirOwnParametersAndPrograms)
     EXPECT_EQ (synth.getName(), "Tindervale");
     EXPECT_EQ (drive.getName(), "Tindervale Drive");
     EXPECT_EQ (spring.getName(), "Tindervale Spring");
+
+    // The Sweep shares IDs with both ("cutoff", "drive", "mix") and builders of the same names
+    // with the Drive; each still gets its own.
+    SweepProcessor sweep;
+    const auto sweepIds = parameterIds (sweep);
+    EXPECT_EQ (sweepIds.size(), 13);
+    EXPECT_TRUE (sweepIds.contains ("cutoff") && sweepIds.contains ("drive") && sweepIds.contains ("bypass"));
+    EXPECT_FALSE (sweepIds.contains ("tone"));
+    EXPECT_EQ (sweep.getNumPrograms(), 8);
+    EXPECT_EQ (sweep.getProgramName (sweep.getCurrentProgram()), "Funk Quack");
+    EXPECT_EQ (sweep.getName(), "Tindervale Sweep");
+    EXPECT_STREQ (sweep.getInfo().title, "TINDERVALE SWEEP");
+    EXPECT_STREQ (drive.getInfo().title, "TINDERVALE DRIVE");
+    auto* sweepCutoff = sweep.parameters.getParameter ("cutoff");
+    EXPECT_EQ (sweepCutoff->getText (sweepCutoff->convertTo0to1 (450.0f), 0), "450 Hz");
+    EXPECT_EQ (sweep.parameters.getParameter ("drive")->getNormalisableRange().end, 1.0f);
+    EXPECT_EQ (drive.parameters.getParameter ("drive")->getNormalisableRange().end, 60.0f);
 }
 } // namespace
