@@ -352,7 +352,10 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
     for (std::size_t j = 0; j < kNumLines; ++j)
     {
         phase[j] = lfoPhase[j];
-        phaseStep[j] = kLfoRatesHz[j] / sampleRate;
+        // Whole cycles per sample dropped: below about 1.2 Hz a step would exceed a cycle and
+        // the phase would leave [0, 1).
+        const float step = kLfoRatesHz[j] / sampleRate;
+        phaseStep[j] = step - std::floor (step);
         damp[j] = dampState[j];
         gain[j] = c.gain[j];
         reach[j] = c.delay[j] + 2.0f;
@@ -372,7 +375,8 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
     float* const shimmerData = shimmerBuffer.data();
     const int shimmerMask = static_cast<int> (shimmerBuffer.size()) - 1;
     const float shimmerLength = static_cast<float> (shimmerBuffer.size());
-    const float grainStep = 1.0f / c.grainLength;
+    const float grainSteps = 1.0f / c.grainLength;
+    const float grainStep = grainSteps - std::floor (grainSteps); // a grain shorter than a sample at very low rates
     const float kd = c.damping;
     const float a = c.allpass;
 

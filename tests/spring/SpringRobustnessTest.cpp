@@ -142,6 +142,7 @@ TEST (SpringRobustness, WorksBeforeAndAcrossUnusablePreparations)
     const Preparation preparations[] = {
         { 0.0, 0 }, { std::numeric_limits<double>::quiet_NaN(), -1 }, { -44100.0, INT_MIN },
         { 1.0e9, 1 << 22 }, { 44100.0, 1 }, { 192000.0, 8192 },
+        { 1.0, 64 }, { 8.0, 64 }, { 22.0, 64 }, { 1536000.0, 512 }, // usable, if hardly audio rates
     };
     SpringProcessor spring; // never prepared: runs at 48 kHz with 512-sample chunks
     auto* type = spring.parameters.getParameter ("type");
@@ -166,7 +167,11 @@ TEST (SpringRobustness, WorksBeforeAndAcrossUnusablePreparations)
     for (const auto& p : preparations)
     {
         spring.prepareToPlay (p.rate, p.block);
-        EXPECT_TRUE (renderFinite (10000)) << p.rate << " Hz, " << p.block;
+        for (int t = 0; t < 4; ++t)
+        {
+            type->setValueNotifyingHost (type->convertTo0to1 (static_cast<float> (t)));
+            EXPECT_TRUE (renderFinite (10000)) << p.rate << " Hz, " << p.block << ", " << kTypeNames[t];
+        }
         juce::AudioBuffer<float> empty (2, 0);
         spring.processBlock (empty, midi);
     }

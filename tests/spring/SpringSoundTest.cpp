@@ -427,3 +427,29 @@ TEST (SpringSound, AMonoBusRunsTheSameReverbOnTheLeftChannel)
         EXPECT_EQ (left[0], both[0]) << kTypeNames[type];
     }
 }
+
+TEST (SpringSound, AFrozenTailRingsOnWhileBypassedAndATypeChangeKeepsEachPathsTail)
+{
+    const auto burst = Channels { tindertest::noise (24000, 91, 0.5f), tindertest::noise (24000, 92, 0.5f) };
+    SpringRig rig;
+    rig.set ("type", static_cast<float> (kHall));
+    rig.set ("mix", 1.0f);
+    rig.render (burst, 512);
+    rig.set ("freeze", 1.0f);
+    const auto frozen = rig.render (silence (24000), 512);
+    rig.set ("bypass", 1.0f);
+    const auto bypassed = rig.render (silence (96000), 512);
+    const double before = tindertest::rms (std::span<const float> (frozen[0]).last (4800));
+    const double after = tindertest::rms (std::span<const float> (bypassed[0]).last (4800));
+    EXPECT_GT (before, 0.01);
+    EXPECT_GT (after, 0.8 * before) << "bypass stopped the frozen tail";
+
+    // Off to the spring and back: the hall's lines were left as they were and sound at once.
+    rig.set ("bypass", 0.0f);
+    rig.set ("freeze", 0.0f);
+    rig.set ("type", 0.0f);
+    rig.render (silence (4800), 512);
+    rig.set ("type", static_cast<float> (kHall));
+    const auto back = rig.render (silence (512), 512);
+    EXPECT_GT (tindertest::rms (back[0]), 0.3 * after);
+}
