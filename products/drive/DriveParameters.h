@@ -2,6 +2,7 @@
 // The Drive's parameters, presets and panel description, and the value texts of its own units.
 
 #include "kit/Preset.h"
+#include "pedal/Parameters.h"
 #include "pedal/PedalInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,14 +19,9 @@ inline constexpr std::array<const char*, 12> kParameterIds {
     "mode", "drive", "tone", "level", "mix", "bias", "lowkeep", "gate", "bits", "crushrate", "autolevel", "bypass"
 };
 
-// Index of a parameter ID, resolved while compiling, so a misspelt ID on the audio thread's path
-// is a compile error rather than a lookup that finds nothing.
 consteval std::size_t parameterIndex (std::string_view parameterId)
 {
-    for (std::size_t i = 0; i < kParameterIds.size(); ++i)
-        if (parameterId == kParameterIds[i])
-            return i;
-    throw "unknown Drive parameter ID";
+    return pedal::parameterIndex (kParameterIds, parameterId);
 }
 
 // The parameters' defaults are those of a default DriveParams.

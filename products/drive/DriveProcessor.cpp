@@ -12,11 +12,7 @@ constexpr std::size_t kOversamplingExponent = 2; // two 2x stages
 DriveProcessor::DriveProcessor()
     : pedal::Processor ("Tindervale Drive", drive::pedalInfo(), drive::createParameterLayout(), drive::createPresets())
 {
-    for (std::size_t i = 0; i < raw.size(); ++i)
-    {
-        raw[i] = parameters.getRawParameterValue (drive::kParameterIds[i]);
-        jassert (raw[i] != nullptr);
-    }
+    raw = pedal::rawParameterValues (parameters, drive::kParameterIds);
 
     // Ready, and reporting its latency, before any host preparation.
     prepare (getPreparedSampleRate(), getPreparedBlockSize());

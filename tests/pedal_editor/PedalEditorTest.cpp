@@ -879,16 +879,9 @@ TEST (PedalEditorSnapshots, DriveAtScalesOneAndTwoAndBypassed)
     EXPECT_TRUE (tindertest::writePng (bypassed, "pedal_editor_drive_bypassed"));
 
     // The lamp and the LED go dark; the rest of the face stays.
-    auto brightness = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        float sum = 0.0f;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                sum += image.getPixelAt (x, y).getBrightness();
-        return sum / static_cast<float> (area.getWidth() * area.getHeight());
-    };
-    EXPECT_LT (brightness (bypassed, rect (275, 408, 40, 40)), brightness (one, rect (275, 408, 40, 40)) - 0.1f);
-    EXPECT_LT (brightness (bypassed, rect (766, 266, 12, 12)), brightness (one, rect (766, 266, 12, 12)) - 0.1f);
-    EXPECT_NEAR (brightness (bypassed, rect (40, 40, 300, 40)), brightness (one, rect (40, 40, 300, 40)), 1e-4f);
+    using tindertest::meanBrightness;
+    EXPECT_LT (meanBrightness (bypassed, rect (275, 408, 40, 40)), meanBrightness (one, rect (275, 408, 40, 40)) - 0.1f);
+    EXPECT_LT (meanBrightness (bypassed, rect (766, 266, 12, 12)), meanBrightness (one, rect (766, 266, 12, 12)) - 0.1f);
+    EXPECT_NEAR (meanBrightness (bypassed, rect (40, 40, 300, 40)), meanBrightness (one, rect (40, 40, 300, 40)), 1e-4f);
 }
 } // namespace

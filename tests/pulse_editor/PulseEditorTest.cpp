@@ -481,7 +481,7 @@ TEST_F (PulseEditorTest, DisplayShowsTheProcessorsDisplayPattern)
     EXPECT_EQ (countDifferences (running, paintDisplay()), 0);
 }
 
-TEST_F (PulseEditorTest, AHostSeedChangeShowsAfterOneTick)
+TEST_F (PulseEditorTest, HostChangesShowAfterOneTick)
 {
     // The roll as the window shows it, at the window's scale of 1.
     const auto roll = [] (const juce::Image& window) { return window.getClippedImage ({ 46, 76, 1008, 190 }); };
@@ -499,32 +499,22 @@ TEST_F (PulseEditorTest, AHostSeedChangeShowsAfterOneTick)
     // And what it shows is the processor's new pattern, as a fresh window would show it.
     PulseEditor fresh (processor);
     EXPECT_EQ (countDifferences (after, paintWhole (fresh)), 0);
+
+    // A playing setting needs no block: the roll reads the key, scale and chords when it paints.
+    auto& key = parameter ("key");
+    key.setValueNotifyingHost (key.convertTo0to1 (2.0f)); // D
+    ticks (1);
+    const auto inD = paintWhole (*editor);
+    EXPECT_GT (countDifferences (roll (inD), roll (after)), 0);
+    PulseEditor freshInD (processor);
+    EXPECT_EQ (countDifferences (roll (inD), roll (paintWhole (freshInD))), 0);
 }
 
 TEST_F (PulseEditorTest, WindowKeepsItsLimitsAndAspect)
 {
     EXPECT_EQ (editor->getWidth(), 1100);
     EXPECT_EQ (editor->getHeight(), 548);
-    EXPECT_TRUE (editor->isResizable());
-
-    auto* constrainer = editor->getConstrainer();
-    ASSERT_NE (constrainer, nullptr);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 550);
-    EXPECT_EQ (constrainer->getMinimumHeight(), 274);
-    EXPECT_EQ (constrainer->getMaximumWidth(), 2200);
-    EXPECT_EQ (constrainer->getMaximumHeight(), 1096);
-    EXPECT_EQ (constrainer->getFixedAspectRatio(), 1100.0 / 548.0);
-
-    for (auto bounds : { juce::Rectangle<int> (0, 0, 3000, 3000), juce::Rectangle<int> (0, 0, 100, 100),
-                         juce::Rectangle<int> (0, 0, 1500, 600), juce::Rectangle<int> (0, 0, 700, 900) })
-    {
-        constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
-        EXPECT_GE (bounds.getWidth(), 550);
-        EXPECT_LE (bounds.getWidth(), 2200);
-        EXPECT_GE (bounds.getHeight(), 274);
-        EXPECT_LE (bounds.getHeight(), 1096);
-        EXPECT_NEAR ((double) bounds.getWidth() / (double) bounds.getHeight(), 1100.0 / 548.0, 0.01);
-    }
+    tindertest::expectResizeLimits (*editor, { 550, 274, 2200, 1096, 1100.0 / 548.0 });
 }
 
 TEST_F (PulseEditorTest, FaceScalesUniformlyFromTheTopLeft)
@@ -544,14 +534,7 @@ TEST_F (PulseEditorTest, FaceScalesUniformlyFromTheTopLeft)
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         editor->setSize (c.width, c.height);
-        EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 1100, 548));
-        const auto t = panel().getTransform();
-        EXPECT_NEAR (t.mat00, c.scale, 1.0e-6f);
-        EXPECT_NEAR (t.mat11, c.scale, 1.0e-6f);
-        EXPECT_EQ (t.mat01, 0.0f);
-        EXPECT_EQ (t.mat10, 0.0f);
-        EXPECT_EQ (t.mat02, 0.0f);
-        EXPECT_EQ (t.mat12, 0.0f);
+        tindertest::expectUniformScale (panel(), { 0, 0, 1100, 548 }, c.scale);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Looking into an editor headless: its controls found in the component tree by type or text, the
-// whole window painted into an image, and two paints compared pixel by pixel.
+// whole window painted into an image, two paints compared pixel by pixel, and the checks every
+// editor's window sizing shares.
 
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -76,5 +79,55 @@ inline int countDifferences (const juce::Image& a, const juce::Image& b, int tol
                 ++differences;
         }
     return differences;
+}
+
+struct SizeLimits
+{
+    int minWidth = 0;
+    int minHeight = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+    double aspect = 1.0; // width / height
+};
+
+// The editor is resizable within these limits, and whatever size is asked of its window (far too
+// large, far too small, too wide, too tall) comes out within them at the fixed aspect.
+inline void expectResizeLimits (juce::AudioProcessorEditor& editor, const SizeLimits& limits)
+{
+    EXPECT_TRUE (editor.isResizable());
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), limits.minWidth);
+    EXPECT_EQ (constrainer->getMinimumHeight(), limits.minHeight);
+    EXPECT_EQ (constrainer->getMaximumWidth(), limits.maxWidth);
+    EXPECT_EQ (constrainer->getMaximumHeight(), limits.maxHeight);
+    EXPECT_EQ (constrainer->getFixedAspectRatio(), limits.aspect);
+
+    const juce::Rectangle<int> requests[] = { { 0, 0, 3000, 3000 }, { 0, 0, 100, 100 }, { 0, 0, 1500, 600 },
+                                              { 0, 0, 700, 900 } };
+    for (auto bounds : requests)
+    {
+        SCOPED_TRACE (bounds.toString());
+        constrainer->checkBounds (bounds, editor.getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+        EXPECT_GE (bounds.getWidth(), limits.minWidth);
+        EXPECT_LE (bounds.getWidth(), limits.maxWidth);
+        EXPECT_GE (bounds.getHeight(), limits.minHeight);
+        EXPECT_LE (bounds.getHeight(), limits.maxHeight);
+        EXPECT_NEAR ((double) bounds.getWidth() / (double) bounds.getHeight(), limits.aspect, 0.01);
+    }
+}
+
+// The panel lies at its design size and is scaled by `scale`, the same in both directions, from
+// the window's top-left corner.
+inline void expectUniformScale (const juce::Component& panel, juce::Rectangle<int> design, float scale)
+{
+    EXPECT_EQ (panel.getBounds(), design);
+    const auto t = panel.getTransform();
+    EXPECT_NEAR (t.mat00, scale, 1.0e-6f);
+    EXPECT_NEAR (t.mat11, scale, 1.0e-6f);
+    EXPECT_EQ (t.mat01, 0.0f);
+    EXPECT_EQ (t.mat10, 0.0f);
+    EXPECT_EQ (t.mat02, 0.0f);
+    EXPECT_EQ (t.mat12, 0.0f);
 }
 } // namespace tindertest

@@ -501,27 +501,7 @@ TEST_F (SynthEditorTest, WindowKeepsItsLimitsAndAspect)
 {
     EXPECT_EQ (editor->getWidth(), 1134);
     EXPECT_EQ (editor->getHeight(), 567);
-    EXPECT_TRUE (editor->isResizable());
-
-    auto* constrainer = editor->getConstrainer();
-    ASSERT_NE (constrainer, nullptr);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 630);
-    EXPECT_EQ (constrainer->getMinimumHeight(), 315);
-    EXPECT_EQ (constrainer->getMaximumWidth(), 2520);
-    EXPECT_EQ (constrainer->getMaximumHeight(), 1260);
-    EXPECT_EQ (constrainer->getFixedAspectRatio(), 2.0);
-
-    const juce::Rectangle<int> requests[] = { { 0, 0, 3000, 3000 }, { 0, 0, 100, 100 }, { 0, 0, 1500, 600 },
-                                              { 0, 0, 700, 900 } };
-    for (auto bounds : requests)
-    {
-        constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
-        EXPECT_GE (bounds.getWidth(), 630);
-        EXPECT_LE (bounds.getWidth(), 2520);
-        EXPECT_GE (bounds.getHeight(), 315);
-        EXPECT_LE (bounds.getHeight(), 1260);
-        EXPECT_NEAR ((double) bounds.getWidth() / (double) bounds.getHeight(), 2.0, 0.01);
-    }
+    tindertest::expectResizeLimits (*editor, { 630, 315, 2520, 1260, 2.0 });
 }
 
 TEST_F (SynthEditorTest, FaceScalesUniformlyFromTheTopLeft)
@@ -542,14 +522,7 @@ TEST_F (SynthEditorTest, FaceScalesUniformlyFromTheTopLeft)
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         editor->setSize (c.width, c.height);
-        EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 1260, 630));
-        const auto t = panel().getTransform();
-        EXPECT_NEAR (t.mat00, c.scale, 1.0e-6f);
-        EXPECT_NEAR (t.mat11, c.scale, 1.0e-6f);
-        EXPECT_EQ (t.mat01, 0.0f);
-        EXPECT_EQ (t.mat10, 0.0f);
-        EXPECT_EQ (t.mat02, 0.0f);
-        EXPECT_EQ (t.mat12, 0.0f);
+        tindertest::expectUniformScale (panel(), { 0, 0, 1260, 630 }, c.scale);
     }
 
     // A window with no area must not leave the panel with a transform that has no inverse.
@@ -606,25 +579,15 @@ TEST_F (SynthEditorTest, RepaintingWhatChangedMatchesAFreshPaint)
 
 TEST_F (SynthEditorTest, KeepingTheFaceAsImagesDoesNotChangeItsLook)
 {
-    // The same face painted straight into the window, without the panel's and the controls'
-    // images. JUCE's rasteriser is not exactly invariant under whole-pixel moves, and a control
+    // The same face painted straight into the window, without the panel's image. JUCE's rasteriser is not exactly invariant under whole-pixel moves, and a control
     // laid on the panel as one image rounds differently from its parts laid one by one, so a
     // few pixels at edges differ a little. An image that was resampled instead of copied, or
     // placed off its device pixel, would soften or shift every edge of the print.
     TindervaleProcessor otherProcessor;
     TindervaleEditor direct (otherProcessor);
 
-    std::vector<juce::Component*> cached { &panel() };
-    for (auto* control : controls())
-        cached.push_back (control);
-    for (auto* c : cached)
-        EXPECT_NE (c->getCachedComponentImage(), nullptr);
-
+    EXPECT_NE (panel().getCachedComponentImage(), nullptr);
     findOne<TindervaleEditor::Panel> (direct)->setCachedComponentImage (nullptr);
-    for (auto* knob : findAll<tinderui::Knob> (direct))
-        knob->setCachedComponentImage (nullptr);
-    for (auto* toggle : findAll<tinderui::ToggleSwitch> (direct))
-        toggle->setCachedComponentImage (nullptr);
 
     for (const auto& size : { juce::Point<int> (1134, 567), juce::Point<int> (700, 350), juce::Point<int> (2520, 1260) })
     {
