@@ -45,7 +45,25 @@ size_t bytesOf (const juce::Image& image)
 {
     return static_cast<size_t> (image.getWidth()) * static_cast<size_t> (image.getHeight()) * 4;
 }
+
+struct Cache
+{
+    std::deque<Entry> entries;
+    size_t bytes = 0;
+};
+
+Cache& cache()
+{
+    static Cache instance;
+    return instance;
+}
 } // namespace
+
+void releaseDeviceCache()
+{
+    cache().entries.clear();
+    cache().bytes = 0;
+}
 
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
                              const std::function<void (juce::Graphics&)>& paint)
@@ -80,8 +98,8 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
     const auto device = scaled.getSmallestIntegerContainer();
     const juce::Point<float> phase (scaled.getX() - static_cast<float> (device.getX()), scaled.getY() - static_cast<float> (device.getY()));
 
-    static std::deque<Entry> entries;
-    static size_t bytes = 0;
+    auto& entries = cache().entries;
+    auto& bytes = cache().bytes;
 
     const Entry* found = nullptr;
     for (const auto& e : entries)

@@ -28,4 +28,8 @@ struct DeviceCacheKey
 // offset); the caller then draws directly.
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
                              const std::function<void (juce::Graphics&)>& paint);
+
+// Forgets every cached bitmap: for tests and benchmarks that measure what a process pays before
+// its first editor.
+void releaseDeviceCache();
 } // namespace tinderui

@@ -1,6 +1,10 @@
 #include "kit/DeviceImage.h"
+#include "kit/DeviceCache.h"
+#include "kit/ShadowMask.h"
+#include "kit/Textures.h"
 
 #include <cmath>
+#include <deque>
 
 namespace tinderui
 {
@@ -18,7 +22,94 @@ namespace
 {
 // A layer larger than this (in device pixels per side) is not worth keeping.
 constexpr int kMaxLayerSide = 8192;
+
+// The shared layers of the process: a few window-sized faces at the scales shown. Layers hold
+// their image themselves, so an entry dropped here stays alive while an editor shows it; the cap
+// bounds what the process keeps for editors opened later.
+constexpr size_t kMaxSharedLayerBytes = 64 * 1024 * 1024;
+
+struct SharedLayer
+{
+    juce::String identity;
+    float scale;
+    int width, height;
+    juce::Image::PixelFormat format;
+    std::shared_ptr<const juce::Image> image;
+};
+
+std::deque<SharedLayer>& sharedLayers()
+{
+    static std::deque<SharedLayer> layers;
+    return layers;
+}
+
+size_t bytesOf (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    return static_cast<size_t> (data.lineStride) * static_cast<size_t> (data.height);
+}
+
+std::shared_ptr<const juce::Image> renderLayer (float scale, int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
+                                                const ScaledLayer::Painter& paint)
+{
+    auto image = std::make_shared<juce::Image> (format, pixelWidth, pixelHeight, true);
+    juce::Graphics layerGraphics (*image);
+    layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+    paint (layerGraphics);
+    return image;
+}
+
+std::shared_ptr<const juce::Image> sharedLayerImage (const juce::String& identity, float scale, int width, int height,
+                                                     int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
+                                                     const ScaledLayer::Painter& paint)
+{
+    auto& layers = sharedLayers();
+    for (auto it = layers.begin(); it != layers.end(); ++it)
+        if (it->scale == scale && it->width == width && it->height == height && it->format == format && it->identity == identity)
+        {
+            // Most recently used last, so the cap drops what has not been shown for longest.
+            auto found = std::move (*it);
+            layers.erase (it);
+            layers.push_back (std::move (found));
+            return layers.back().image;
+        }
+
+    auto image = renderLayer (scale, pixelWidth, pixelHeight, format, paint);
+    const size_t size = bytesOf (*image);
+    size_t total = size;
+    for (const auto& layer : layers)
+        total += bytesOf (*layer.image);
+    while (! layers.empty() && total > kMaxSharedLayerBytes)
+    {
+        total -= bytesOf (*layers.front().image);
+        layers.pop_front();
+    }
+    if (size <= kMaxSharedLayerBytes)
+        layers.push_back ({ identity, scale, width, height, format, image });
+    return image;
+}
 } // namespace
+
+void releaseSharedLayers()
+{
+    sharedLayers().clear();
+}
+
+void releaseProcessImages()
+{
+    releaseSharedLayers();
+    releaseDeviceCache();
+    releaseShadowMasks();
+    releaseTextures();
+}
+
+void ScaledLayer::shareAs (const juce::String& identity)
+{
+    if (identity == sharedIdentity)
+        return;
+    sharedIdentity = identity;
+    image = nullptr;
+}
 
 void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint)
 {
@@ -40,18 +131,19 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         return;
     }
 
-    if (image.isNull() || scale != imageScale || width != imageWidth || height != imageHeight)
+    if (image == nullptr || scale != imageScale || width != imageWidth || height != imageHeight)
     {
-        image = juce::Image (format, pixelWidth, pixelHeight, true);
-        juce::Graphics layerGraphics (image);
-        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
-        paint (layerGraphics);
+        // The old image goes first, so that at most one is held while the new one is rendered.
+        image = nullptr;
+        image = sharedIdentity.isEmpty()
+                    ? renderLayer (scale, pixelWidth, pixelHeight, format, paint)
+                    : sharedLayerImage (sharedIdentity, scale, width, height, pixelWidth, pixelHeight, format, paint);
         imageScale = scale;
         imageWidth = width;
         imageHeight = height;
     }
 
-    g.drawImageTransformed (image, deviceImageTransform (imageScale, {}));
+    g.drawImageTransformed (*image, deviceImageTransform (imageScale, {}));
 }
 
 DeviceImageCache::DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)

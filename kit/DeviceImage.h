@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace tinderui
 {
@@ -26,12 +27,31 @@ public:
     // is painted directly.
     void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint);
 
+    // Shares the layer's image with every other layer of the process given the same identity: the
+    // first of them to meet a size and scale renders it, the others copy it. The identity must
+    // name everything the painter draws besides the size (a face's texts, its design size), so
+    // that equal identities mean equal pixels. An empty identity makes the layer its own again.
+    void shareAs (const juce::String& identity);
+
+    // Whether the layer holds an image now (its own or a shared one).
+    bool hasImage() const noexcept { return image != nullptr; }
+
 private:
-    juce::Image image;
+    std::shared_ptr<const juce::Image> image;
+    juce::String sharedIdentity;
     float imageScale = 0.0f;
     int imageWidth = 0;
     int imageHeight = 0;
 };
+
+// Drops every shared layer image that no layer holds any more, and forgets the others so that the
+// next layer to meet a size renders afresh (what a process that never showed an editor starts
+// from). Message thread only.
+void releaseSharedLayers();
+
+// Forgets everything the kit keeps for the whole process (shared layers, device bitmaps, shadow
+// masks, textures): what a benchmark of the first editor of a process starts from.
+void releaseProcessImages();
 
 // Keeps a component as an image at device resolution, aligned to device pixels, and paints into it
 // again only the device pixels that its repaints dirtied. The image starts at the device pixel that

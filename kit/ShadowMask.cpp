@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace tinderui
 {
@@ -15,35 +17,59 @@ constexpr size_t kMaxMaskBytes = 16 * 1024 * 1024;
 
 // One pass of a three-tap mean with rounding, treating the pixels beyond both ends as 0: the
 // filter juce::DropShadow repeats twice per pixel of radius along every row and then every column.
-void blurLine (std::uint8_t* d, int count, int step) noexcept
+// Each output reads only the pass's input, so the taps are applied to whole rows at once (rows of
+// columns for the vertical passes), which the compiler vectorises; the sums fit 16 bits.
+inline std::uint8_t mean3 (unsigned a, unsigned b, unsigned c) noexcept
 {
-    std::uint32_t previous = d[0];
-    d[0] = static_cast<std::uint8_t> ((d[0] + d[step] + 1) / 3);
-    d += step;
+    return static_cast<std::uint8_t> (static_cast<std::uint16_t> (a + b + c + 1) / 3);
+}
 
-    for (int i = count - 2; i > 0; --i)
-    {
-        const std::uint32_t current = d[0];
-        d[0] = static_cast<std::uint8_t> ((previous + current + d[step] + 1) / 3);
-        d += step;
-        previous = current;
-    }
-
-    d[0] = static_cast<std::uint8_t> ((previous + d[0] + 1) / 3);
+void blurRow (std::uint8_t* row, std::uint8_t* input, int count) noexcept
+{
+    std::memcpy (input, row, static_cast<size_t> (count));
+    row[0] = mean3 (0, input[0], input[1]);
+    for (int x = 1; x < count - 1; ++x)
+        row[x] = mean3 (input[x - 1], input[x], input[x + 1]);
+    row[count - 1] = mean3 (input[count - 2], input[count - 1], 0);
 }
 
 void blur (juce::Image& image, int radius)
 {
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
     const int passes = 2 * radius;
+    const int width = data.width, height = data.height;
+    if (width < 2 || height < 2)
+        return;
+    jassert (data.pixelStride == 1);
 
-    for (int y = 0; y < data.height; ++y)
+    std::vector<std::uint8_t> input (static_cast<size_t> (width));
+    for (int y = 0; y < height; ++y)
         for (int i = 0; i < passes; ++i)
-            blurLine (data.getLinePointer (y), data.width, data.pixelStride);
+            blurRow (data.getLinePointer (y), input.data(), width);
 
-    for (int x = 0; x < data.width; ++x)
-        for (int i = 0; i < passes; ++i)
-            blurLine (data.getPixelPointer (x, 0), data.height, data.lineStride);
+    // Down the columns: each row from the pass's input rows above, at and below it.
+    std::vector<std::uint8_t> above (static_cast<size_t> (width)), current (static_cast<size_t> (width));
+    for (int i = 0; i < passes; ++i)
+    {
+        std::fill (above.begin(), above.end(), std::uint8_t (0));
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = data.getLinePointer (y);
+            std::memcpy (current.data(), row, static_cast<size_t> (width));
+            if (y + 1 < height)
+            {
+                const auto* below = data.getLinePointer (y + 1);
+                for (int x = 0; x < width; ++x)
+                    row[x] = mean3 (above[static_cast<size_t> (x)], current[static_cast<size_t> (x)], below[x]);
+            }
+            else
+            {
+                for (int x = 0; x < width; ++x)
+                    row[x] = mean3 (above[static_cast<size_t> (x)], current[static_cast<size_t> (x)], 0);
+            }
+            std::swap (above, current);
+        }
+    }
 }
 
 std::uint64_t hashOf (const juce::Path& path, int radius, int width, int height)
@@ -85,13 +111,33 @@ struct Mask
     juce::Path shape; // the path as drawn into the mask, to tell hash collisions apart
     ShadowMask mask;
 };
+
+
+struct Masks
+{
+    std::deque<Mask> masks;
+    size_t bytes = 0;
+};
+
+Masks& cachedMasks()
+{
+    static Masks instance;
+    return instance;
+}
+
+std::uint64_t nextId = 1;
 } // namespace
+
+void releaseShadowMasks()
+{
+    cachedMasks().masks.clear();
+    cachedMasks().bytes = 0;
+}
 
 const ShadowMask& shadowMask (const juce::Path& path, int radius, juce::Point<int> shift, int width, int height)
 {
-    static std::deque<Mask> masks;
-    static size_t bytes = 0;
-    static std::uint64_t nextId = 1;
+    auto& masks = cachedMasks().masks;
+    auto& bytes = cachedMasks().bytes;
 
     // Moved exactly as the rasteriser would move it, so equal keys mean equal pixels.
     juce::Path shape (path);

@@ -19,4 +19,8 @@ struct ShadowMask
 // blurred as juce::DropShadow blurs with that radius: the very image juce::DropShadow::drawForPath
 // draws for an unclipped shadow. The reference stays valid until the next call.
 const ShadowMask& shadowMask (const juce::Path& path, int radius, juce::Point<int> shift, int width, int height);
+
+// Forgets every cached mask (their ids are never reused): for tests and benchmarks that measure
+// what a process pays before its first editor.
+void releaseShadowMasks();
 } // namespace tinderui

@@ -2,6 +2,8 @@
 #include "kit/Palette.h"
 
 #include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -14,6 +16,106 @@ namespace
 constexpr std::int64_t kGrainSeed = 1234;
 constexpr std::int64_t kSpeckleSeed = 99;
 constexpr std::int64_t kSquarePixelsPerSpeck = 900;
+// The speckle region is built from tiles of this side, each grown by kSpeckleMargin.
+constexpr int kSpeckleTile = 8;
+// A speck's pixels reach a resampled copy's device pixels up to one texture pixel away on each
+// side, which at half scale is still under 4 texture pixels; beyond that every pixel of the copy
+// is transparent, so a clip edge there, whole pixels or not, changes nothing.
+constexpr int kSpeckleMargin = 4;
+
+std::map<std::tuple<int, int, int>, juce::Image>& textureCache()
+{
+    static std::map<std::tuple<int, int, int>, juce::Image> cache;
+    return cache;
+}
+
+std::map<std::pair<int, int>, std::vector<juce::RectangleList<int>>>& speckleRegions()
+{
+    static std::map<std::pair<int, int>, std::vector<juce::RectangleList<int>>> regions;
+    return regions;
+}
+
+std::vector<juce::RectangleList<int>> occupiedBands (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int tilesAcross = (data.width + kSpeckleTile - 1) / kSpeckleTile;
+    const int tilesDown = (data.height + kSpeckleTile - 1) / kSpeckleTile;
+    std::vector<bool> occupied (static_cast<size_t> (tilesAcross * tilesDown));
+    const auto at = [tilesAcross] (int tx, int ty) { return static_cast<size_t> (ty * tilesAcross + tx); };
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = data.getLinePointer (y);
+        for (int x = 0; x < data.width; ++x)
+            if (reinterpret_cast<const juce::PixelARGB*> (line + x * data.pixelStride)->getAlpha() != 0)
+                occupied[at (x / kSpeckleTile, y / kSpeckleTile)] = true;
+    }
+
+    // One band per row of tiles, its own height only, holding runs that reach kSpeckleMargin past
+    // every occupied tile of the band and of the bands either side (the margin is under a tile).
+    // Runs that would touch are merged, so every run starts and ends on transparent pixels of a
+    // resampled copy: the rasteriser treats the first pixel of a run apart, at a slightly
+    // different opacity, and must meet nothing there but transparency.
+    std::vector<juce::RectangleList<int>> bands;
+    std::vector<bool> near (static_cast<size_t> (tilesAcross));
+    for (int ty = 0; ty < tilesDown; ++ty)
+    {
+        for (int tx = 0; tx < tilesAcross; ++tx)
+            near[static_cast<size_t> (tx)] = (ty > 0 && occupied[at (tx, ty - 1)]) || occupied[at (tx, ty)]
+                                             || (ty + 1 < tilesDown && occupied[at (tx, ty + 1)]);
+
+        juce::RectangleList<int> region;
+        const int top = ty * kSpeckleTile;
+        const int bottom = juce::jmin (data.height, top + kSpeckleTile);
+        bool inRun = false;
+        int runStart = 0, runEnd = 0;
+        for (int tx = 0; tx < tilesAcross; ++tx)
+        {
+            if (! near[static_cast<size_t> (tx)])
+                continue;
+
+            const int left = tx * kSpeckleTile - kSpeckleMargin;
+            const int right = (tx + 1) * kSpeckleTile + kSpeckleMargin;
+            if (inRun && left <= runEnd)
+            {
+                runEnd = right;
+                continue;
+            }
+            if (inRun)
+                region.addWithoutMerging ({ runStart, top, runEnd - runStart, bottom - top });
+            inRun = true;
+            runStart = left;
+            runEnd = right;
+        }
+        if (inRun)
+            region.addWithoutMerging ({ runStart, top, runEnd - runStart, bottom - top });
+        if (! region.isEmpty())
+            bands.push_back (std::move (region));
+    }
+    return bands;
+}
+
+bool isPowerOfTwo (float scale) noexcept
+{
+    int exponent = 0;
+    return scale > 0.0f && std::isfinite (scale) && std::frexp (scale, &exponent) == 0.5f && exponent >= 0 && exponent <= 4;
+}
+
+// Whether one user unit is `scale` device pixels with the origin on a whole device pixel: for a
+// power of two, resampling then reads every pixel of a span from the same source positions
+// wherever the span starts, so clipping a resampled draw leaves the pixels inside the clip as
+// they were.
+bool onWholeDevicePixels (juce::Graphics& g, float scale)
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    const auto clip = g.getClipBounds();
+    if (clip.isEmpty())
+        return false;
+    const juce::Rectangle<int> pixel (clip.getX(), clip.getY(), 1, 1);
+    g.reduceClipRegion (pixel);
+    return g.getClipBounds() == pixel;
+}
 } // namespace
 
 juce::Image makeGrainTexture (int width, int height)
@@ -33,9 +135,23 @@ juce::Image makeGrainTexture (int width, int height)
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
+    // White or black at each alpha, premultiplied as setPixelColour stores them, and the alpha
+    // rounded as Colour::withAlpha rounds it: the same pixels without a colour per pixel.
+    std::array<juce::PixelARGB, 256> white, black;
+    for (int a = 0; a < 256; ++a)
+    {
+        white[static_cast<size_t> (a)] = juce::Colours::white.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
+        black[static_cast<size_t> (a)] = juce::Colours::black.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
+    }
+    const auto alphaOf = [] (float alpha) noexcept
+    {
+        return static_cast<size_t> (alpha <= 0.0f ? 0 : (alpha >= 1.0f ? 255 : juce::roundToInt (alpha * 255.0f)));
+    };
+
     for (int y = 0; y < height; ++y)
     {
         const float streak = (rowOffset[static_cast<size_t> (y)] - 0.5f) * 0.05f;
+        auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
 
         for (int x = 0; x < width; ++x)
         {
@@ -43,8 +159,7 @@ juce::Image makeGrainTexture (int width, int height)
             const float d = streak * (std::sin (0.013f * static_cast<float> (x) + 0.002f * static_cast<float> (y)) * 0.4f + 0.6f)
                             + (r - 0.5f) * 0.11f;
 
-            pixels.setPixelColour (x, y, d > 0.0f ? juce::Colours::white.withAlpha (juce::jmin (0.9f * d, 1.0f))
-                                                  : juce::Colours::black.withAlpha (juce::jmin (1.4f * -d, 1.0f)));
+            line[x] = d > 0.0f ? white[alphaOf (juce::jmin (0.9f * d, 1.0f))] : black[alphaOf (juce::jmin (1.4f * -d, 1.0f))];
         }
     }
 
@@ -86,7 +201,7 @@ const juce::Image& getTexture (int kind, int width, int height)
         return nullImage;
 
     // std::map never moves its nodes, so the references handed out stay valid as it grows.
-    static std::map<std::tuple<int, int, int>, juce::Image> cache;
+    auto& cache = textureCache();
 
     const auto key = std::make_tuple (kind, width, height);
     if (auto found = cache.find (key); found != cache.end())
@@ -94,5 +209,47 @@ const juce::Image& getTexture (int kind, int width, int height)
 
     auto image = kind != grainTexture ? makeSpeckleTexture (width, height) : makeGrainTexture (width, height);
     return cache.emplace (key, std::move (image)).first->second;
+}
+
+const std::vector<juce::RectangleList<int>>& getSpeckleBands (int width, int height)
+{
+    static const std::vector<juce::RectangleList<int>> empty;
+    if (width <= 0 || height <= 0)
+        return empty;
+
+    auto& regions = speckleRegions();
+    const auto key = std::make_pair (width, height);
+    if (auto found = regions.find (key); found != regions.end())
+        return found->second;
+
+    return regions.emplace (key, occupiedBands (getTexture (speckleTexture, width, height))).first->second;
+}
+
+void drawSpeckleTexture (juce::Graphics& g, int width, int height)
+{
+    const auto& texture = getTexture (speckleTexture, width, height);
+    if (! texture.isValid())
+        return;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! isPowerOfTwo (scale) || ! onWholeDevicePixels (g, scale))
+    {
+        g.drawImageAt (texture, 0, 0);
+        return;
+    }
+
+    // A texture too small to hold a speck has no bands: it is transparent throughout.
+    for (const auto& band : getSpeckleBands (width, height))
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (band);
+        g.drawImageAt (texture, 0, 0);
+    }
+}
+
+void releaseTextures()
+{
+    speckleRegions().clear();
+    textureCache().clear();
 }
 } // namespace tinderui

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace tinderui
 {
 // Kinds for getTexture: 0 is the grain, every other kind the speckle texture.
@@ -23,4 +25,20 @@ juce::Image makeSpeckleTexture (int width, int height);
 // The cached texture of that kind and size, computed on the first request; the reference stays
 // valid for the life of the program. A size that is not positive gives a null image, not cached.
 const juce::Image& getTexture (int kind, int width, int height);
+
+// Where the cached speckle texture of that size holds any specks, in its pixels, as bands of rows
+// each holding the runs around the specks that touch it, each run reaching a margin past them
+// wide enough for a resampled copy's edge at any scale down to a half. Clipping a draw to one
+// band at a time keeps every clip simple. Empty for a size that is not positive.
+const std::vector<juce::RectangleList<int>>& getSpeckleBands (int width, int height);
+
+// Draws the cached speckle texture of that size at (0, 0) at the context's opacity, with the very
+// pixels of drawImageAt: away from its specks the texture is transparent, so where the context's
+// scale makes that exact (a power of two with the device grid at whole pixels) only the areas
+// around the specks are resampled, not the whole window.
+void drawSpeckleTexture (juce::Graphics& g, int width, int height);
+
+// Forgets every cached texture and speckle band: for tests and benchmarks that measure what a
+// process pays before its first editor. References handed out before become invalid.
+void releaseTextures();
 } // namespace tinderui

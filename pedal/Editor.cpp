@@ -44,6 +44,7 @@ Editor::Editor (Processor& owner)
     // is painted over rather than cleared first.
     panel.setOpaque (true);
     panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
+    panel.shareFace();
     addAndMakeVisible (panel);
 
     for (int i = 0; i < 4; ++i)

@@ -36,10 +36,16 @@ public:
         // What the face shows, from the owner's description and design size.
         FaceStyle faceStyle() const;
 
+        // Shows the face from the image every editor of the process with the same face shares,
+        // rendered by the first of them at each size and scale. Called once the owner's
+        // description and design size are known.
+        void shareFace();
+
     private:
         Editor& owner;
         // The face rendered once per device scale and then only copied: the lights repaint about
-        // 30 times a second and the host may repaint the window at will.
+        // 30 times a second and the host may repaint the window at will. Shared with every other
+        // editor showing the same face.
         tinderui::ScaledLayer face;
     };
 

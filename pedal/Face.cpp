@@ -19,7 +19,17 @@ constexpr float kGrooveInset = 34.0f;
 constexpr float kSpeckleOpacity = 0.55f;
 constexpr float kSheenRadius = 272.0f; // from (8, 8) to (228, 168), where the sheen has faded out
 
-void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style)
+// The part of the plate that its opaque fill covers whole, clear of the rounded corners by two
+// units more, so that even the partly covered device pixels along its edge at any scale lie
+// inside: whatever is drawn there before the plate is painted over.
+juce::Rectangle<int> plateInterior (int designWidth, int designHeight)
+{
+    constexpr int inset = static_cast<int> (kPlateInset + kPlateCorner) + 2;
+    return juce::Rectangle<int> (inset, inset, designWidth - 2 * inset, designHeight - 2 * inset);
+}
+
+// `hidden` is painted over later: specks wholly inside it are not drawn.
+void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce::Rectangle<float> hidden)
 {
     juce::Path body;
     body.addRoundedRectangle (kBodyInset, kBodyInset, juce::jmax (0.0f, w - 16.0f), juce::jmax (0.0f, h - 16.0f),
@@ -46,7 +56,8 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style)
             const float s = 1.5f + 4.0f * random.nextFloat();
             const float shadeAlpha = 0.05f + 0.07f * random.nextFloat();
             // Both ellipses of a speck lie inside this box.
-            const bool visible = clip.intersects (juce::Rectangle<float> (x - s - 1.0f, y - s - 1.0f, 2.0f * s + 2.0f, 2.0f * s + 2.0f));
+            const juce::Rectangle<float> box (x - s - 1.0f, y - s - 1.0f, 2.0f * s + 2.0f, 2.0f * s + 2.0f);
+            const bool visible = clip.intersects (box) && ! hidden.contains (box);
             if (visible)
             {
                 g.setColour (shade.withAlpha (shadeAlpha));
@@ -137,7 +148,14 @@ void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
     const auto H = static_cast<float> (style.designHeight);
 
     g.fillAll (juce::Colour (0xff121110));
-    drawBody (g, w, h, style);
+    {
+        // The plate paints over most of the body: its mottling and sheen are drawn only beside it.
+        juce::Graphics::ScopedSaveState besidePlate (g);
+        const auto hidden = plateInterior (style.designWidth, style.designHeight);
+        if (! hidden.isEmpty())
+            g.excludeClipRegion (hidden);
+        drawBody (g, w, h, style, hidden.isEmpty() ? juce::Rectangle<float>() : hidden.toFloat());
+    }
     drawPlate (g, style.designWidth, style.designHeight);
     drawScrews (g, W, H);
 
@@ -165,13 +183,18 @@ void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
     drawTextIfVisible (g, "TINDERVALE AUDIO", { W - 240.0f, 421.0f, 190.0f, 14.0f },
                        juce::Justification::centredRight);
 
-    const auto& speckle = tinderui::getTexture (tinderui::speckleTexture, width, height);
-    if (speckle.isValid())
-    {
-        g.setOpacity (kSpeckleOpacity);
-        g.drawImageAt (speckle, 0, 0);
-        g.setOpacity (1.0f);
-    }
+    g.setOpacity (kSpeckleOpacity);
+    tinderui::drawSpeckleTexture (g, width, height);
+    g.setOpacity (1.0f);
 }
 
+juce::String faceIdentity (const FaceStyle& style)
+{
+    const auto area = style.sectionLabelArea;
+    return juce::StringArray { "pedal face", juce::String (style.designWidth), juce::String (style.designHeight),
+                               juce::String (style.numSpecks), style.title, juce::String (style.titleWidth),
+                               style.subtitle, juce::String (style.subtitleWidth), style.sectionLabel,
+                               area.toString() }
+        .joinIntoString ("\n");
+}
 } // namespace pedal

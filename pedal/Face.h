@@ -25,4 +25,8 @@ struct FaceStyle
 // fall outside the clip are skipped (their random draws are still made), so repainting a small
 // light over the face costs little.
 void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style);
+
+// Names everything drawFace draws from the style, so that faces of equal identity and size have
+// equal pixels: what a face shared by every editor showing it is kept under.
+juce::String faceIdentity (const FaceStyle& style);
 } // namespace pedal

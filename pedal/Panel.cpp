@@ -35,6 +35,11 @@ FaceStyle Editor::Panel::faceStyle() const
     return style;
 }
 
+void Editor::Panel::shareFace()
+{
+    face.shareAs (faceIdentity (faceStyle()));
+}
+
 void Editor::Panel::paint (juce::Graphics& g)
 {
     const int width = getWidth();

@@ -1,5 +1,6 @@
 // What the pedal editor costs to paint: the face rendered from scratch (what a new window or a new
-// scale pays once), a new editor's first paint, the first paint after a resize once the size has
+// scale pays once), the first editor of a process, another editor opened beside one at the same
+// scale, a new editor's first paint, the first paint after a resize once the size has
 // settled, a paint during a live drag-resize (the held image resampled), the whole editor once its
 // panel image is made (any later full repaint) and the LED changing (about 30 times a second while
 // the pedal plays). The Drive stands in for every pedal; the Sweep's first and full paints show
@@ -76,6 +77,9 @@ void firstEditorPaint (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        // The face shared by the process is rendered afresh, as for a scale not shown before; the
+        // textures and shadow masks stay as the earlier paints left them.
+        tinderui::releaseSharedLayers();
         auto drive = std::make_unique<PedalEditor<Pedal>> (scale);
         juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
         state.ResumeTiming();
@@ -99,9 +103,60 @@ void BM_SweepFirstEditorPaint (benchmark::State& state)
     firstEditorPaint<SweepProcessor> (state);
 }
 
+// The first paint of the first editor of a process: everything the kit keeps for the whole
+// process (shared faces, textures, shadow masks, device bitmaps) is forgotten before each one.
+void BM_FirstEditorOfTheProcess (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        tinderui::releaseProcessImages();
+        auto drive = std::make_unique<DriveEditor> (scale);
+        juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
+        state.ResumeTiming();
+        {
+            juce::Graphics g (image);
+            drive->editor->paintEntireComponent (g, true);
+        }
+        state.PauseTiming();
+        drive.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first paint of another editor of the same pedal while one is open at the same scale.
+void BM_AnotherEditorAtAShownScale (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    DriveEditor shown (scale);
+    {
+        juce::Image image (juce::Image::ARGB, shown.editor->getWidth(), shown.editor->getHeight(), true);
+        juce::Graphics g (image);
+        shown.editor->paintEntireComponent (g, true);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto drive = std::make_unique<DriveEditor> (scale);
+        juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
+        state.ResumeTiming();
+        {
+            juce::Graphics g (image);
+            drive->editor->paintEntireComponent (g, true);
+        }
+        state.PauseTiming();
+        drive.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Paints after the window took a size one pixel different each time: `hold` false is the settled
-// face rendered at its new scale, true is a live drag that holds the old image.
-void paintsAfterResizes (benchmark::State& state, bool hold)
+// face rendered at its new scale, true is a live drag that holds the old image. The faces shared
+// by the process are forgotten before each settled paint, as for a size not shown before; with
+// `newSize` so is everything else the kit keeps (textures, shadows), as for the first editor of
+// a process settling on a size.
+void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = false)
 {
     DriveEditor drive (scaleOf (state));
     juce::Image image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
@@ -121,6 +176,10 @@ void paintsAfterResizes (benchmark::State& state, bool hold)
         if (hold && cache != nullptr)
             cache->holdScale(); // as resized() does for a window on screen
         image = juce::Image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
+        if (newSize)
+            tinderui::releaseProcessImages();
+        else if (! hold)
+            tinderui::releaseSharedLayers();
         state.ResumeTiming();
         juce::Graphics g (image);
         drive.editor->paintEntireComponent (g, true);
@@ -130,6 +189,11 @@ void paintsAfterResizes (benchmark::State& state, bool hold)
 void BM_FirstPaintAfterResize (benchmark::State& state)
 {
     paintsAfterResizes (state, false);
+}
+
+void BM_FirstPaintAfterResizeToANewSize (benchmark::State& state)
+{
+    paintsAfterResizes (state, false, true);
 }
 
 void BM_PaintDuringResize (benchmark::State& state)
@@ -214,7 +278,10 @@ void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
 
 BENCHMARK (BM_FaceFromScratch)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FirstEditorOfTheProcess)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_AnotherEditorAtAShownScale)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstPaintAfterResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FirstPaintAfterResizeToANewSize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PaintDuringResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SweepFirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

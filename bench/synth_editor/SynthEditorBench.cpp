@@ -1,5 +1,6 @@
 // Painting the synthesizer's editor in software, as the window does on one core: a full paint at
-// three window sizes, the first paint after the window took a new size, a paint during a live
+// three window sizes, the first editor of a process, another opened beside one at the same scale,
+// the first paint after the window took a new size, a paint during a live
 // drag-resize and what one timer tick repaints (the lamp region and the meter).
 #include "TindervaleEditor.h"
 #include "TindervaleProcessor.h"
@@ -68,7 +69,7 @@ BENCHMARK (BM_FullPaint)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMilli
 // scale the panel has not drawn: `hold` false is the first paint once the size has settled (the
 // face rendered at its new scale), true a paint during a live drag-resize, where the face's image
 // is held at the scale it was drawn at and stands in, resampled, until the size settles.
-void paintsAfterResizes (benchmark::State& state, bool hold)
+void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = false)
 {
     Rig rig (scaleOf (state));
     rig.paint();
@@ -84,6 +85,12 @@ void paintsAfterResizes (benchmark::State& state, bool hold)
         if (hold && cache != nullptr)
             cache->holdScale(); // as resized() does for a window on screen
         rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        // The faces shared by the process are forgotten before each settled paint, as for a size
+        // not shown before; for a new size so is everything else the kit keeps.
+        if (newSize)
+            tinderui::releaseProcessImages();
+        else if (! hold)
+            tinderui::releaseSharedLayers();
         state.ResumeTiming();
 
         rig.paint();
@@ -95,6 +102,48 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
 {
     paintsAfterResizes (state, false);
 }
+
+void BM_FirstPaintAfterResizeToANewSize (benchmark::State& state)
+{
+    paintsAfterResizes (state, false, true);
+}
+BENCHMARK (BM_FirstPaintAfterResizeToANewSize)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+
+// The first paint of the first editor of a process: everything the kit keeps for the whole
+// process (shared faces, textures, shadow masks, device bitmaps) is forgotten before each one.
+void BM_FirstEditorOfTheProcess (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        tinderui::releaseProcessImages();
+        auto rig = std::make_unique<Rig> (scaleOf (state));
+        state.ResumeTiming();
+        rig->paint();
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_FirstEditorOfTheProcess)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+
+// The first paint of another synthesizer editor while one is open at the same scale.
+void BM_AnotherEditorAtAShownScale (benchmark::State& state)
+{
+    Rig shown (scaleOf (state));
+    shown.paint();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig> (scaleOf (state));
+        state.ResumeTiming();
+        rig->paint();
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_AnotherEditorAtAShownScale)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
 
 void BM_PaintDuringResize (benchmark::State& state)

@@ -39,7 +39,8 @@ public:
 
         TindervaleEditor& owner;
 
-        // The face without the lamp, and the speckle overlay, each rendered once per device scale:
+        // The face without the lamp, and the speckle overlay, each rendered once per device scale
+        // for every editor of the process:
         // the textures, cheek grain and plate brushing, and resampling the speckle over the whole
         // window, cost far more than blitting them back. The layout is fixed after construction,
         // so only the scale can make them stale.

@@ -98,6 +98,10 @@ void drawNamePlate (juce::Graphics& g)
 
 TindervaleEditor::Panel::Panel (TindervaleEditor& ownerEditor) : owner (ownerEditor)
 {
+    // Every synthesizer editor of the process shows the same face and the same speckle, so each
+    // size and scale is rendered once and shared.
+    face.shareAs ("synthesizer face");
+    speckle.shareAs ("speckle texture");
 }
 
 void TindervaleEditor::Panel::paint (juce::Graphics& g)
@@ -193,6 +197,6 @@ void TindervaleEditor::Panel::paintOverChildren (juce::Graphics& g)
     // The speckle lies over the controls too, as if they were printed on the same worn metal.
     g.setOpacity (kSpeckleOpacity);
     speckle.draw (g, getWidth(), getHeight(), juce::Image::ARGB, [this] (juce::Graphics& target)
-                  { target.drawImageAt (tinderui::getTexture (tinderui::speckleTexture, getWidth(), getHeight()), 0, 0); });
+                  { tinderui::drawSpeckleTexture (target, getWidth(), getHeight()); });
     g.setOpacity (1.0f);
 }
