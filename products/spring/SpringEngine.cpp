@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+// The delay network's SSE2 path. Built with TINDER_SPRING_NETWORK_SSE=0 it runs the scalar path
+// instead, which computes the same to the bit.
 #ifndef TINDER_SPRING_NETWORK_SSE
 #if defined(__SSE2__)
 #define TINDER_SPRING_NETWORK_SSE 1
