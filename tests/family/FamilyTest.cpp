@@ -2,6 +2,7 @@
 // each product's builders and tables stay its own, and each processor still gets exactly its own
 // parameters and programs.
 #include "DriveProcessor.h"
+#include "DrumProcessor.h"
 #include "SpringProcessor.h"
 #include "SweepProcessor.h"
 #include "TindervaleProcessor.h"
@@ -64,5 +65,16 @@ TEST (Family, ProductsLinkedTogetherKeepTheirOwnParametersAndPrograms)
     EXPECT_EQ (sweepCutoff->getText (sweepCutoff->convertTo0to1 (450.0f), 0), "450 Hz");
     EXPECT_EQ (sweep.parameters.getParameter ("drive")->getNormalisableRange().end, 1.0f);
     EXPECT_EQ (drive.parameters.getParameter ("drive")->getNormalisableRange().end, 60.0f);
+
+    // Drums shares "drive" and "volume" with the synthesizer and text functions of the same names
+    // (scaleText, gainText); each keeps its own.
+    DrumProcessor drums;
+    const auto drumIds = parameterIds (drums);
+    EXPECT_EQ (drumIds.size(), 45);
+    EXPECT_TRUE (drumIds.contains ("drive") && drumIds.contains ("volume") && drumIds.contains ("v7Pan"));
+    EXPECT_EQ (drums.getName(), "Tindervale Drums");
+    EXPECT_EQ (drums.parameters.getParameter ("volume")->getNormalisableRange().start, -36.0f);
+    EXPECT_EQ (synth.parameters.getParameter ("drive")->getCurrentValueAsText(), "2.5");
+    EXPECT_EQ (drums.parameters.getParameter ("drive")->getCurrentValueAsText(), "2.0");
 }
 } // namespace
