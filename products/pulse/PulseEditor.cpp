@@ -2,8 +2,6 @@
 
 #include "PulseProcessor.h"
 
-#include "kit/Palette.h"
-
 namespace
 {
 constexpr int kKnobWidth = 96;

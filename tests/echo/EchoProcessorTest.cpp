@@ -373,3 +373,38 @@ TEST (EchoProcessor, BusLayouts)
     EXPECT_FALSE (echo.checkBusesLayoutSupported (layout (stereo, mono)));
     EXPECT_FALSE (echo.checkBusesLayoutSupported (layout (juce::AudioChannelSet::create5point1(), stereo)));
 }
+
+TEST (EchoProcessor, BypassedTheEchoesRingOutAndThenTheInputPassesUntouched)
+{
+    EchoRig rig;
+    rig.set ("feedback", 0.5f); // Slapback with repeats
+    rig.render ({ tindertest::noise (48000, 1, 0.5f), tindertest::noise (48000, 2, 0.5f) }, 512);
+    rig.set ("bypass", 1.0f);
+
+    const auto tail = rig.render ({ std::vector<float> (24000, 0.0f), std::vector<float> (24000, 0.0f) }, 512);
+    EXPECT_GT (tindertest::rms (std::span (tail[0]).first (4800)), 0.01) << "the echoes ring out";
+
+    const auto input = tindertest::noise (48000, 3, 0.5f);
+    rig.render ({ std::vector<float> (96000, 0.0f), std::vector<float> (96000, 0.0f) }, 512);
+    const auto passed = rig.render ({ input, input }, 512);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ (passed[0][i], input[i]) << "sample " << i;
+}
+
+TEST (EchoProcessor, RunawayKeepsRingingWhileBypassedAndStaysBounded)
+{
+    // Feedback above 1 grows until the saturator holds it; bypass stops the input, not the loop.
+    EchoRig rig;
+    rig.pedal.setCurrentProgram (6);
+    rig.render ({ tindertest::noise (48000, 4, 0.5f), tindertest::noise (48000, 5, 0.5f) }, 512);
+    rig.set ("bypass", 1.0f);
+    const auto later = rig.render ({ std::vector<float> (480000, 0.0f), std::vector<float> (480000, 0.0f) }, 512);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_TRUE (tindertest::allFinite (later[ch]));
+        // The band around 440 Hz, where the loop's filters pass most, gains a little on every
+        // repeat; the rest dies away.
+        EXPECT_GT (tindertest::rms (std::span (later[ch]).last (48000)), 0.01) << "still ringing after 10 s";
+        EXPECT_LT (tindertest::peak (later[ch]), 2.0f);
+    }
+}
