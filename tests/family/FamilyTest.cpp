@@ -2,6 +2,7 @@
 // each product's builders and tables stay its own, and each processor still gets exactly its own
 // parameters and programs.
 #include "DriveProcessor.h"
+#include "DrumProcessor.h"
 #include "EchoProcessor.h"
 #include "SpringProcessor.h"
 #include "SweepProcessor.h"
@@ -82,5 +83,16 @@ TEST (Family, ProductsLinkedTogetherKeepTheirOwnParametersAndPrograms)
     echo.setStateInformation (driveState.getData(), static_cast<int> (driveState.getSize()));
     EXPECT_EQ (echo.getCurrentProgram(), 3) << "a pedal's state is not the Echo's";
     EXPECT_FLOAT_EQ (echo.parameters.getRawParameterValue ("mode")->load(), 3.0f);
+
+    // Drums shares "drive" and "volume" with the synthesizer and text functions of the same names
+    // (scaleText, gainText); each keeps its own.
+    DrumProcessor drums;
+    const auto drumIds = parameterIds (drums);
+    EXPECT_EQ (drumIds.size(), 45);
+    EXPECT_TRUE (drumIds.contains ("drive") && drumIds.contains ("volume") && drumIds.contains ("v7Pan"));
+    EXPECT_EQ (drums.getName(), "Tindervale Drums");
+    EXPECT_EQ (drums.parameters.getParameter ("volume")->getNormalisableRange().start, -36.0f);
+    EXPECT_EQ (synth.parameters.getParameter ("drive")->getCurrentValueAsText(), "2.5");
+    EXPECT_EQ (drums.parameters.getParameter ("drive")->getCurrentValueAsText(), "2.0");
 }
 } // namespace
