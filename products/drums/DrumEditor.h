@@ -59,8 +59,11 @@ public:
         DrumEditor& owner;
         int paintValue = -1; // what a drag paints; -1 when the press was on no step cell
         int lastTrack = -1, lastStep = -1;
+        // What the grid last showed of the processor, so a tick repaints only what differs: the
+        // cells change behind its back too (a host restoring a state, a pattern load).
         int shownStep = -1;
         std::array<juce::uint32, 8> shownLamps {};
+        std::array<std::uint8_t, 128> shownCells {};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Grid)
     };

@@ -49,6 +49,8 @@ void paintGridShadows (juce::Graphics& g, juce::Point<float> gridOrigin)
 
 DrumEditor::Grid::Grid (DrumEditor& ownerEditor) : owner (ownerEditor)
 {
+    for (std::size_t i = 0; i < shownCells.size(); ++i)
+        shownCells[i] = owner.getProcessor().grid[i].load();
 }
 
 juce::Rectangle<float> DrumEditor::Grid::nameCellBounds (int track)
@@ -145,7 +147,15 @@ juce::Colour DrumEditor::Grid::lampColour (int track) const
 
 void DrumEditor::Grid::followProcessor()
 {
-    const int cur = owner.getProcessor().currentStep.load();
+    auto& processor = owner.getProcessor();
+    for (std::size_t i = 0; i < shownCells.size(); ++i)
+        if (const auto value = processor.grid[i].load(); value != shownCells[i])
+        {
+            shownCells[i] = value;
+            repaintCell (static_cast<int> (i) / kNumSteps, static_cast<int> (i) % kNumSteps);
+        }
+
+    const int cur = processor.currentStep.load();
     if (cur != shownStep)
     {
         repaintColumn (shownStep);

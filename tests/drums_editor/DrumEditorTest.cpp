@@ -286,6 +286,25 @@ TEST_F (DrumEditorTest, TimerRepaintsTheStepAndLampsAndTheImageMatchesADirectPai
     EXPECT_GT (countDifferences (moved, cached), 0);
 }
 
+TEST_F (DrumEditorTest, CellsChangedBehindTheEditorShowAfterOneTick)
+{
+    paintWhole (*editor); // the panel's image is made
+    // A host restores a state with another pattern while the window is open.
+    DrumProcessor other;
+    other.loadPattern (6);
+    other.grid[3].store (2);
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    editor->timerCallback();
+    const auto shown = paintWhole (*editor);
+
+    DrumEditor fresh (processor);
+    fresh.stopTimer();
+    // Equal but for the last bit of a few antialiased pixels at the repainted areas' edges.
+    EXPECT_EQ (countDifferences (shown, paintWhole (fresh), 2), 0);
+}
+
 TEST_F (DrumEditorTest, SnapshotsWithARunningStepAndLitLamps)
 {
     processor.loadPattern (1);
