@@ -56,23 +56,12 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     midi.clear();
 
     const int numSamples = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
-    const int ins = getTotalNumInputChannels();
-    const int outs = getTotalNumOutputChannels();
-    if (channels == 0)
+    const auto [left, right] = prepareChannels (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    if (left == nullptr)
         return;
-
-    if (ins == 0)
-        buffer.clear();
-    else if (ins == 1 && outs > 1 && numSamples > 0 && channels > 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
     const auto transport = readTransport (getPlayHead());
     engaged = ! hostBypassing && (bypassValue == nullptr || bypassValue->load() < 0.5f);
-
-    // The layout says stereo, but only the buffer itself says how many channels there are.
-    float* left = buffer.getWritePointer (0);
-    float* right = (outs >= 2 && channels >= 2) ? buffer.getWritePointer (1) : nullptr;
     const double quartersPerSample = transport.bpm / (60.0 * preparedSampleRate);
     int offset = 0;
     do

@@ -1,6 +1,8 @@
 #include "Programs.h"
 
 #include "Bypass.h"
+
+#include <limits>
 #include "state/SavedState.h"
 
 namespace pedal
@@ -47,5 +49,17 @@ std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters, co
     const int program = static_cast<int> (state->getProperty (kProgramProperty, 0));
     tinder::restoreParameterTree (parameters, *state);
     return program;
+}
+
+int steppedProgram (int current, int count, int delta) noexcept
+{
+    // In 64 bits; the remainder keeps the sign of the dividend.
+    const auto n = static_cast<juce::int64> (count);
+    return static_cast<int> ((static_cast<juce::int64> (current) + n + delta) % n);
+}
+
+int programItemId (int program) noexcept
+{
+    return program >= 0 && program < std::numeric_limits<int>::max() ? program + 1 : 0;
 }
 } // namespace pedal

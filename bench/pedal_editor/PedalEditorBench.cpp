@@ -2,8 +2,10 @@
 // scale pays once), a new editor's first paint, the first paint after a resize once the size has
 // settled, a paint during a live drag-resize (the held image resampled), the whole editor once its
 // panel image is made (any later full repaint) and the LED changing (about 30 times a second while
-// the pedal plays).
+// the pedal plays). The Drive stands in for every pedal; the Sweep's first and full paints show
+// the same editor with a combo box in place of a toggle.
 #include "DriveProcessor.h"
+#include "SweepProcessor.h"
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
 #include "kit/DeviceImage.h"
@@ -16,11 +18,12 @@
 
 namespace
 {
-struct DriveEditor
+template <typename Pedal>
+struct PedalEditor
 {
-    explicit DriveEditor (float scale)
+    explicit PedalEditor (float scale)
     {
-        processor = std::make_unique<DriveProcessor>();
+        processor = std::make_unique<Pedal>();
         editor = std::make_unique<pedal::Editor> (*processor);
         editor->setSize (juce::roundToInt (830.0f * scale), juce::roundToInt (500.0f * scale));
         processor->lightLevel = 0.6f;
@@ -33,17 +36,19 @@ struct DriveEditor
                 led = light;
     }
 
-    ~DriveEditor()
+    ~PedalEditor()
     {
         editor.reset();
         processor.reset();
     }
 
-    std::unique_ptr<DriveProcessor> processor;
+    std::unique_ptr<Pedal> processor;
     std::unique_ptr<pedal::Editor> editor;
     pedal::Editor::Panel* panel = nullptr;
     pedal::Editor::Light* led = nullptr;
 };
+
+using DriveEditor = PedalEditor<DriveProcessor>;
 
 float scaleOf (const benchmark::State& state)
 {
@@ -64,13 +69,14 @@ void BM_FaceFromScratch (benchmark::State& state)
     }
 }
 
-void BM_FirstEditorPaint (benchmark::State& state)
+template <typename Pedal>
+void firstEditorPaint (benchmark::State& state)
 {
     const float scale = scaleOf (state);
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto drive = std::make_unique<DriveEditor> (scale);
+        auto drive = std::make_unique<PedalEditor<Pedal>> (scale);
         juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
         state.ResumeTiming();
         {
@@ -81,6 +87,16 @@ void BM_FirstEditorPaint (benchmark::State& state)
         drive.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_FirstEditorPaint (benchmark::State& state)
+{
+    firstEditorPaint<DriveProcessor> (state);
+}
+
+void BM_SweepFirstEditorPaint (benchmark::State& state)
+{
+    firstEditorPaint<SweepProcessor> (state);
 }
 
 // Paints after the window took a size one pixel different each time: `hold` false is the settled
@@ -121,9 +137,10 @@ void BM_PaintDuringResize (benchmark::State& state)
     paintsAfterResizes (state, true);
 }
 
-void BM_FullEditorPaint (benchmark::State& state)
+template <typename Pedal>
+void fullEditorPaint (benchmark::State& state)
 {
-    DriveEditor drive (scaleOf (state));
+    PedalEditor<Pedal> drive (scaleOf (state));
     juce::Image image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
     {
         juce::Graphics warm (image);
@@ -134,6 +151,16 @@ void BM_FullEditorPaint (benchmark::State& state)
         juce::Graphics g (image);
         drive.editor->paintEntireComponent (g, true);
     }
+}
+
+void BM_FullEditorPaint (benchmark::State& state)
+{
+    fullEditorPaint<DriveProcessor> (state);
+}
+
+void BM_SweepFullEditorPaint (benchmark::State& state)
+{
+    fullEditorPaint<SweepProcessor> (state);
 }
 
 void BM_LedRepaint (benchmark::State& state)
@@ -190,6 +217,8 @@ BENCHMARK (BM_FirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond
 BENCHMARK (BM_FirstPaintAfterResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PaintDuringResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SweepFirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SweepFullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LedRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_MemoryHeldByAnOpenEditor)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "DrumProcessor.h"
 
+#include "DrumEditor.h"
+
 #include "EffectMath.h"
 #include "state/SavedState.h"
 
@@ -242,8 +244,7 @@ double DrumProcessor::getTailLengthSeconds() const { return kTailSeconds; }
 bool DrumProcessor::acceptsMidi() const { return true; }
 bool DrumProcessor::producesMidi() const { return false; }
 
-// The drum editor is still to come; until then the host's generic controls stand in.
-juce::AudioProcessorEditor* DrumProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* DrumProcessor::createEditor() { return new DrumEditor (*this); }
 bool DrumProcessor::hasEditor() const { return true; }
 
 int DrumProcessor::getNumPrograms() { return 1; }

@@ -3,9 +3,9 @@
 #include "EchoParameters.h"
 #include "pedal/Bypass.h"
 #include "pedal/ComboStyle.h"
+#include "pedal/Programs.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -13,20 +13,6 @@ constexpr float kMainKnobScale = 1.35f;
 constexpr float kMainKnobCentreY = 168.0f;
 constexpr float kLightRepaintThreshold = 0.01f;
 
-// The previous or next program from current, wrapping in [0, count). A current program may lie
-// anywhere an int can, so the sum is formed in 64 bits; the remainder keeps the sign of the
-// dividend, and the processor ignores what is out of range.
-int steppedProgram (int current, int count, int delta)
-{
-    const auto n = static_cast<juce::int64> (count);
-    return static_cast<int> ((static_cast<juce::int64> (current) + n + delta) % n);
-}
-
-// The preset box's item id of a program; one with no id left (the largest int) selects nothing.
-int itemIdOf (int program)
-{
-    return program >= 0 && program < std::numeric_limits<int>::max() ? program + 1 : 0;
-}
 } // namespace
 
 EchoEditor::EchoEditor (EchoProcessor& owner)
@@ -100,7 +86,7 @@ EchoEditor::EchoEditor (EchoProcessor& owner)
         if (name.isNotEmpty())
             presetBox.addItem (name, index + 1);
     }
-    presetBox.setSelectedId (itemIdOf (processor.getCurrentProgram()), juce::dontSendNotification);
+    presetBox.setSelectedId (pedal::programItemId (processor.getCurrentProgram()), juce::dontSendNotification);
     presetBox.onChange = [this]
     {
         const int id = presetBox.getSelectedId();
@@ -138,10 +124,7 @@ EchoEditor::~EchoEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-    // The controls are declared before their attachments' owners would go; the bindings end first.
-    bypassAttachment.reset();
-    holdAttachment.reset();
-    syncAttachment.reset();
+    // The attachments are declared after the controls they bind, so they go first.
 }
 
 tinderui::Knob* EchoEditor::addKnob (const char* parameterId, const char* caption, int style,
@@ -165,7 +148,7 @@ void EchoEditor::stepProgram (int delta)
     const int count = processor.getNumPrograms();
     if (count <= 0)
         return;
-    processor.setCurrentProgram (steppedProgram (processor.getCurrentProgram(), count, delta));
+    processor.setCurrentProgram (pedal::steppedProgram (processor.getCurrentProgram(), count, delta));
 }
 
 void EchoEditor::resized()
@@ -184,7 +167,7 @@ void EchoEditor::updateLight (Light& light, float newLevel)
 
 void EchoEditor::timerCallback()
 {
-    const int wantedId = itemIdOf (processor.getCurrentProgram());
+    const int wantedId = pedal::programItemId (processor.getCurrentProgram());
     if (presetBox.getSelectedId() != wantedId)
         presetBox.setSelectedId (wantedId, juce::dontSendNotification);
 

@@ -19,7 +19,7 @@ constexpr double kRightDelayRatio = 0.012;
 constexpr double kRightDelaySeconds = 0.003;
 // From width 1 up, the right line's wow runs against the left's (at -0.4 times it at full width).
 constexpr float kWowSpread = 1.4f;
-// The tone low-pass never reaches Nyquist, where its coefficient would pass 1.
+// The tone low-pass stays below Nyquist at low sample rates.
 constexpr float kMaxToneFraction = 0.45f;
 
 struct ModeSettings
@@ -75,8 +75,8 @@ struct SaturateClean
 };
 
 // sin (2 pi phase) for a phase in [0, 1]: folded to a quarter wave and a Taylor polynomial to
-// degree 9, within 2e-7 of std::sin. The wow moves the read by a few samples at most, so this is
-// far below anything audible, and it costs a fraction of the library call.
+// degree 9, within 4e-6 of std::sin. The deepest wow moves the read by 115 samples at 48 kHz, so
+// the error stays below a two-thousandth of a sample, and it costs a fraction of the library call.
 inline float sinCycle (float phase) noexcept
 {
     const float y = 2.0f * phase - 1.0f; // sin (2 pi phase) = -sin (pi y), y in [-1, 1]

@@ -14,17 +14,6 @@ namespace
 const juce::Identifier kStateType { "ECHO" };
 
 
-// A choice parameter's raw value as an index within its list. Compared before the cast, since
-// NaN or a value beyond int makes the cast undefined.
-int choiceIndex (float raw, int numChoices) noexcept
-{
-    if (! (raw > 0.0f))
-        return 0;
-    if (raw >= static_cast<float> (numChoices - 1))
-        return numChoices - 1;
-    return static_cast<int> (raw);
-}
-
 void setPlainValue (juce::RangedAudioParameter& parameter, float plain)
 {
     const auto& range = parameter.getNormalisableRange();
@@ -74,21 +63,14 @@ void EchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     midi.clear();
 
     const int numSamples = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
-    const int ins = getTotalNumInputChannels();
-    const int outs = getTotalNumOutputChannels();
-    if (channels == 0)
+    const auto [left, right] = pedal::prepareChannels (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    if (left == nullptr)
         return;
-
-    if (ins == 0)
-        buffer.clear();
-    else if (ins == 1 && outs > 1 && numSamples > 0 && channels > 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
     const auto transport = pedal::readTransport (getPlayHead());
 
     EchoParams p;
-    p.mode = choiceIndex (modeValue->load(), echo::getModeChoices().size());
+    p.mode = echo::choiceIndexOf (modeValue->load(), echo::getModeChoices().size());
     const int sync = echo::syncIndexOf (syncValue->load());
     p.timeMs = static_cast<float> (echo::syncedTimeMs (sync, timeValue->load(), transport.bpm, transport.numerator,
                                                        transport.denominator));
@@ -101,9 +83,7 @@ void EchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     p.hold = holdValue->load() > 0.5f;
     p.engaged = bypassValue->load() < 0.5f;
 
-    // The layout says stereo, but only the buffer itself says how many channels there are.
-    float* right = (outs >= 2 && channels >= 2) ? buffer.getWritePointer (1) : nullptr;
-    engine.process (buffer.getWritePointer (0), right, numSamples, p);
+    engine.process (left, right, numSamples, p);
 
     // One flash per delay period, synced or free, bypassed or not (the editor hides it then). A
     // period counts as ended in the block that ends within half a sample of it: ten blocks of 480

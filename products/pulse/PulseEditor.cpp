@@ -2,8 +2,6 @@
 
 #include "PulseProcessor.h"
 
-#include "kit/Palette.h"
-
 namespace
 {
 constexpr int kKnobWidth = 96;
@@ -15,7 +13,6 @@ constexpr int kSecondRowY = 434;
 
 // Bars of the clip for each item of the length selector; item 3 (4 bars) is the default.
 constexpr int kDefaultBarsItem = 3;
-constexpr int kDefaultBars = 4;
 
 int barsForItem (int itemId) noexcept
 {
@@ -87,7 +84,7 @@ PulseEditor::PulseEditor (PulseProcessor& processorToEdit)
     tinderui::styleComboBox (barsBox);
     tinderui::setPopupMenuColours (lookAndFeel);
     barsBox.onChange = [this] { dragMidi.getProperties().set ("bars", barsForItem (barsBox.getSelectedId())); };
-    dragMidi.getProperties().set ("bars", kDefaultBars);
+    dragMidi.getProperties().set ("bars", DragMidi::kDefaultBars);
     panel.addAndMakeVisible (barsBox);
 
     display.setBounds (46, 76, 1008, 190);

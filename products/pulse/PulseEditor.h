@@ -52,6 +52,7 @@ public:
         using DragStarter = std::function<bool (const juce::StringArray& files, std::function<void()> onFinished)>;
 
         static constexpr int kDragThreshold = 5; // pixels a press must travel to count as a drag
+        static constexpr int kDefaultBars = 4;   // the clip length while "bars" is not set
 
         explicit DragMidi (PulseProcessor& processorToUse);
 

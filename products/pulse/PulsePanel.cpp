@@ -101,7 +101,7 @@ void PulseEditor::DragMidi::mouseDrag (const juce::MouseEvent& e)
     dragging = true;
     repaint();
 
-    const int bars = static_cast<int> (getProperties().getWithDefault ("bars", 4));
+    const int bars = static_cast<int> (getProperties().getWithDefault ("bars", kDefaultBars));
     const auto clip = processor.writeMidiClip (bars);
 
     // A clip that could not be written would offer the drop target a file that is not there.

@@ -5,6 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
+// The delay network's SSE2 path. Built with TINDER_SPRING_NETWORK_SSE=0 it runs the scalar path
+// instead, which computes the same to the bit.
+#ifndef TINDER_SPRING_NETWORK_SSE
+#if defined(__SSE2__)
+#define TINDER_SPRING_NETWORK_SSE 1
+#else
+#define TINDER_SPRING_NETWORK_SSE 0
+#endif
+#endif
+#if TINDER_SPRING_NETWORK_SSE
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float kTwoPi = 6.283185307f;
@@ -49,6 +62,9 @@ constexpr float kSpringGainSpan = 0.42f;
 constexpr float kSpringRoundTripSeconds = 0.04f;
 constexpr float kSpringWetLevel = 0.9f;
 
+// Samples the network takes per run of its passes (see runNetwork).
+constexpr int kMaxRunSamples = 64;
+
 constexpr float kTailLightHz = 8.0f;
 constexpr float kTailLightGain = 3.0f;
 
@@ -90,7 +106,7 @@ inline float sinTwoPi (float p) noexcept
     return -s;
 }
 
-void hadamard8 (float* v) noexcept
+inline void hadamard8 (float* v) noexcept
 {
     for (int span = 1; span < SpringEngine::kNumLines; span *= 2)
         for (int start = 0; start < SpringEngine::kNumLines; start += 2 * span)
@@ -115,6 +131,97 @@ inline float allpass (DelayLine& buffer, float x, float a) noexcept
         buffer.writeIndex = 0;
     return y;
 }
+
+#if TINDER_SPRING_NETWORK_SSE
+// Four lines side by side, operation for operation as the scalar code above does each, so the
+// result is the same to the bit.
+struct Lanes
+{
+    static __m128 signMask() noexcept { return _mm_set1_ps (-0.0f); }
+
+    static __m128 sinTwoPi (__m128 p) noexcept
+    {
+        const __m128 x = _mm_sub_ps (p, _mm_set1_ps (0.5f));
+        const __m128 ax = _mm_andnot_ps (signMask(), x);
+        const __m128 fold = _mm_cmpgt_ps (ax, _mm_set1_ps (0.25f));
+        const __m128 folded = _mm_or_ps (_mm_and_ps (fold, _mm_sub_ps (_mm_set1_ps (0.5f), ax)), _mm_andnot_ps (fold, ax));
+        const __m128 t = _mm_mul_ps (_mm_or_ps (folded, _mm_and_ps (x, signMask())), _mm_set1_ps (kTwoPi));
+        const __m128 t2 = _mm_mul_ps (t, t);
+        __m128 poly = _mm_add_ps (_mm_set1_ps (2.7557319e-6f), _mm_mul_ps (t2, _mm_set1_ps (-2.5052108e-8f)));
+        poly = _mm_add_ps (_mm_set1_ps (-1.9841270e-4f), _mm_mul_ps (t2, poly));
+        poly = _mm_add_ps (_mm_set1_ps (8.3333333e-3f), _mm_mul_ps (t2, poly));
+        poly = _mm_add_ps (_mm_set1_ps (-1.6666667e-1f), _mm_mul_ps (t2, poly));
+        poly = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (t2, poly));
+        return _mm_xor_ps (_mm_mul_ps (t, poly), signMask());
+    }
+
+    // readHermite of four equally long lines at four positions within one length of the line.
+    static __m128 readHermite (const float* const* samples, int length, __m128 position) noexcept
+    {
+        // floor, from the truncation: positions here lie well within the range of an int.
+        const __m128i truncated = _mm_cvttps_epi32 (position);
+        __m128 whole = _mm_cvtepi32_ps (truncated);
+        const __m128 above = _mm_cmpgt_ps (whole, position);
+        whole = _mm_sub_ps (whole, _mm_and_ps (above, _mm_set1_ps (1.0f)));
+        const __m128 f = _mm_sub_ps (position, whole);
+        alignas (16) int index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_cvttps_epi32 (whole));
+
+        __m128 row[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            int i = index[k];
+            if (i < 0)
+                i += length;
+            else if (i >= length)
+                i -= length;
+            if (i >= 1 && i + 2 < length)
+                row[k] = _mm_loadu_ps (samples[k] + i - 1);
+            else
+            {
+                alignas (16) float around[4];
+                const float* s = samples[k];
+                const int n = length;
+                i = delay_line_detail::wrapIndex (i, n);
+                around[0] = s[delay_line_detail::wrapIndex (i - 1, n)];
+                around[1] = s[i];
+                around[2] = s[delay_line_detail::wrapIndex (i + 1, n)];
+                around[3] = s[delay_line_detail::wrapIndex (i + 2, n)];
+                row[k] = _mm_load_ps (around);
+            }
+        }
+        _MM_TRANSPOSE4_PS (row[0], row[1], row[2], row[3]);
+        const __m128 ym1 = row[0], y0 = row[1], y1 = row[2], y2 = row[3];
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 a1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+        const __m128 a2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, _mm_mul_ps (_mm_set1_ps (2.5f), y0)),
+                                                  _mm_mul_ps (_mm_set1_ps (2.0f), y1)),
+                                      _mm_mul_ps (half, y2));
+        const __m128 a3 = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)), _mm_mul_ps (half, _mm_sub_ps (y2, ym1)));
+        return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a3, f), a2), f), a1), f), y0);
+    }
+
+    // The butterflies of hadamard8 over lines 0..3 in a and 4..7 in b, then the scale.
+    static void hadamard (__m128& a, __m128& b) noexcept
+    {
+        const __m128 oddSigns = _mm_castsi128_ps (_mm_set_epi32 (static_cast<int> (0x80000000u), 0, static_cast<int> (0x80000000u), 0));
+        const __m128 highSigns = _mm_castsi128_ps (_mm_set_epi32 (static_cast<int> (0x80000000u), static_cast<int> (0x80000000u), 0, 0));
+        for (__m128* v : { &a, &b })
+        {
+            __m128 x = *v;
+            x = _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 0, 0)),
+                            _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1)), oddSigns));
+            x = _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 1, 0)),
+                            _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 2, 3, 2)), highSigns));
+            *v = x;
+        }
+        const __m128 sum = _mm_add_ps (a, b);
+        const __m128 difference = _mm_sub_ps (a, b);
+        a = _mm_mul_ps (sum, _mm_set1_ps (kHadamardScale));
+        b = _mm_mul_ps (difference, _mm_set1_ps (kHadamardScale));
+    }
+};
+#endif
 } // namespace
 
 struct SpringEngine::Coefficients
@@ -341,14 +448,19 @@ void SpringEngine::runSpring (int numSamples, const SpringParams& params, const 
 
 void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients& c) noexcept
 {
+    // The network runs in short runs of samples, each in passes: every line's read for the whole
+    // run, the taps, the shimmer, each diffuser stage over the run, then the feedback and the
+    // writes. Each pass is a loop of independent samples (or of eight independent lines) instead
+    // of one long chain of dependent operations per sample. The runs are short enough that no
+    // read reaches a slot the run itself writes, so every sample computes exactly what it would
+    // one at a time.
     const float* inL = scratch[0].data();
     const float* inR = scratch[1].data();
     float* wetOutL = scratch[2].data();
     float* wetOutR = scratch[3].data();
 
     // Working copies in locals: the compiler cannot prove the buffers do not alias the members.
-    alignas (16) float phase[kNumLines], phaseStep[kNumLines], damp[kNumLines], gain[kNumLines],
-        reach[kNumLines];
+    alignas (16) float phase[kNumLines], phaseStep[kNumLines], damp[kNumLines], gain[kNumLines], reach[kNumLines];
     for (std::size_t j = 0; j < kNumLines; ++j)
     {
         phase[j] = lfoPhase[j];
@@ -366,6 +478,18 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
     const int length = lines[0].size();
     const float longest = static_cast<float> (length - 4);
     int write = lines[0].writeIndex;
+
+    // A read at distance d reaches back to the slot d - 2 before the one being written, so a run
+    // may be as long as the shortest distance less three (one more for the rounding of the sine),
+    // and no longer than the shortest allpass, whose slot each sample reads and then writes.
+    float nearest = longest;
+    for (std::size_t j = 0; j < kNumLines; ++j)
+        nearest = std::min (nearest, limit (reach[j] - c.depth, 1.0f, longest));
+    int runLimit = std::min (kMaxRunSamples, static_cast<int> (nearest) - 4);
+    for (const auto& diffuser : diffusers)
+        for (const auto& stage : diffuser.stages)
+            runLimit = std::min (runLimit, stage.size());
+    runLimit = std::max (runLimit, 1);
 
     float freeze = freezeAmount;
     float feedback = shimmerSample;
@@ -391,68 +515,161 @@ void SpringEngine::runNetwork (int numSamples, bool shimmer, const Coefficients&
         return ((1.0f - f) * shimmerData[i & shimmerMask] + f * shimmerData[(i + 1) & shimmerMask]) * window;
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    alignas (16) float y[kMaxRunSamples][kNumLines];
+    alignas (16) float frozen[kMaxRunSamples];
+    alignas (16) float diffusedL[kMaxRunSamples], diffusedR[kMaxRunSamples];
+
+    for (int start = 0; start < numSamples; start += runLimit)
     {
-        float l = inL[i];
-        float r = inR[i];
-        if (shimmer)
+        const int n = std::min (runLimit, numSamples - start);
+
+        // The modulated reads, all before any write of the run.
+#if TINDER_SPRING_NETWORK_SSE
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 depth = _mm_set1_ps (c.depth);
+        const __m128 farthest = _mm_set1_ps (longest);
+        for (int i = 0; i < n; ++i)
         {
-            const float feed = (1.0f - freeze) * feedback;
-            l += feed;
-            r += feed;
+            int slot = write + i;
+            if (slot >= length)
+                slot -= length;
+            const __m128 here = _mm_set1_ps (static_cast<float> (slot));
+            for (int half = 0; half < kNumLines; half += 4)
+            {
+                __m128 p = _mm_add_ps (_mm_load_ps (phase + half), _mm_load_ps (phaseStep + half));
+                p = _mm_sub_ps (p, _mm_and_ps (_mm_cmpge_ps (p, one), one));
+                _mm_store_ps (phase + half, p);
+                const __m128 distance = _mm_min_ps (
+                    _mm_max_ps (_mm_add_ps (_mm_mul_ps (Lanes::sinTwoPi (p), depth), _mm_load_ps (reach + half)), one), farthest);
+                _mm_store_ps (y[i] + half, Lanes::readHermite (line + half, length, _mm_sub_ps (here, distance)));
+            }
+        }
+#else
+        for (int i = 0; i < n; ++i)
+        {
+            alignas (16) float distance[kNumLines];
+            for (int j = 0; j < kNumLines; ++j)
+            {
+                const float p = phase[j] + phaseStep[j];
+                phase[j] = p >= 1.0f ? p - 1.0f : p;
+                distance[j] = limit (sinTwoPi (phase[j]) * c.depth + reach[j], 1.0f, longest);
+            }
+            int slot = write + i;
+            if (slot >= length)
+                slot -= length;
+            for (int j = 0; j < kNumLines; ++j)
+                y[i][j] = readHermite (lines[static_cast<std::size_t> (j)], static_cast<float> (slot) - distance[j]);
+        }
+#endif
+
+        // Taps from the unfiltered reads, and the freeze amount each sample sees (the one
+        // smoothed up to the sample before).
+        for (int i = 0; i < n; ++i)
+        {
+            wetOutL[start + i] = kTapLevel * (y[i][0] - y[i][2] + y[i][4] - y[i][6]);
+            wetOutR[start + i] = kTapLevel * (y[i][1] - y[i][3] + y[i][5] - y[i][7]);
+            frozen[i] = freeze;
+            freeze += (c.freezeTarget - freeze) * c.k20;
         }
 
+        if (shimmer)
+        {
+            // Each sample's shimmer feeds the next sample's input, so this pass goes in order.
+            for (int i = 0; i < n; ++i)
+            {
+                const float feed = (1.0f - frozen[i]) * feedback;
+                diffusedL[i] = inL[start + i] + feed;
+                diffusedR[i] = inR[start + i] + feed;
+
+                shimmerData[shimmerWrite] = 0.5f * (wetOutL[start + i] + wetOutR[start + i]);
+                shimmerWrite = (shimmerWrite + 1) & shimmerMask;
+                grain += grainStep;
+                if (grain >= 1.0f)
+                    grain -= 1.0f;
+                float other = grain + 0.5f;
+                if (other >= 1.0f)
+                    other -= 1.0f;
+                const float s = std::sin (kPi * grain);
+                // The second grain sits half a period on: its window is cos^2, so the two sum to 1.
+                const float window = s * s;
+                const float g = readGrain (grain, window) + readGrain (other, 1.0f - window);
+                lowpass += (g - lowpass) * c.k250;
+                feedback = kShimmerLevel * (g - lowpass);
+            }
+        }
+        else
+        {
+            std::copy_n (inL + start, n, diffusedL);
+            std::copy_n (inR + start, n, diffusedR);
+        }
+
+        // Each allpass over the whole run: a run never reaches the slot it has just written.
         for (auto& stage : diffusers[0].stages)
-            l = allpass (stage, l, a);
+            for (int i = 0; i < n; ++i)
+                diffusedL[i] = allpass (stage, diffusedL[i], a);
         for (auto& stage : diffusers[1].stages)
-            r = allpass (stage, r, a);
+            for (int i = 0; i < n; ++i)
+                diffusedR[i] = allpass (stage, diffusedR[i], a);
 
-        // The lines' modulators, damping and gains side by side; only the reads are one by one.
-        alignas (16) float distance[kNumLines], y[kNumLines], v[kNumLines];
-        for (int j = 0; j < kNumLines; ++j)
+        // Damping, feedback matrix and limiter, the eight lines side by side. Frozen, a line
+        // keeps its full bandwidth and unity gain.
+#if TINDER_SPRING_NETWORK_SSE
+        __m128 dampLow = _mm_load_ps (damp), dampHigh = _mm_load_ps (damp + 4);
+        const __m128 gainLow = _mm_load_ps (gain), gainHigh = _mm_load_ps (gain + 4);
+        const __m128 dampCoeff = _mm_set1_ps (kd);
+        const __m128 feedSigns = _mm_set_ps (-kInputFeed, -kInputFeed, kInputFeed, kInputFeed);
+        const __m128 knee = _mm_set1_ps (kSoftClipKnee);
+        for (int i = 0; i < n; ++i)
         {
-            const float p = phase[j] + phaseStep[j];
-            phase[j] = p >= 1.0f ? p - 1.0f : p;
-            distance[j] = limit (sinTwoPi (phase[j]) * c.depth + reach[j], 1.0f, longest);
+            const __m128 f = _mm_set1_ps (frozen[i]);
+            const __m128 yLow = _mm_load_ps (y[i]), yHigh = _mm_load_ps (y[i] + 4);
+            dampLow = _mm_add_ps (dampLow, _mm_mul_ps (_mm_sub_ps (yLow, dampLow), dampCoeff));
+            dampHigh = _mm_add_ps (dampHigh, _mm_mul_ps (_mm_sub_ps (yHigh, dampHigh), dampCoeff));
+            const auto loop = [&] (__m128 yv, __m128 dv, __m128 gv) {
+                return _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (yv, dv), f), dv),
+                                   _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), gv), f), gv));
+            };
+            __m128 vLow = loop (yLow, dampLow, gainLow);
+            __m128 vHigh = loop (yHigh, dampHigh, gainHigh);
+            Lanes::hadamard (vLow, vHigh);
+            // Even lines take the left input, odd ones the right: (L, R, L, R) in each half.
+            const __m128 input = _mm_mul_ps (feedSigns, _mm_set_ps (diffusedR[i], diffusedL[i], diffusedR[i], diffusedL[i]));
+            alignas (16) float w[kNumLines];
+            const __m128 wLow = _mm_add_ps (input, vLow);
+            const __m128 wHigh = _mm_add_ps (input, vHigh);
+            _mm_store_ps (w, wLow);
+            _mm_store_ps (w + 4, wHigh);
+            const __m128 loud = _mm_or_ps (_mm_cmpge_ps (_mm_andnot_ps (Lanes::signMask(), wLow), knee),
+                                           _mm_cmpge_ps (_mm_andnot_ps (Lanes::signMask(), wHigh), knee));
+            if (_mm_movemask_ps (loud) != 0)
+                for (auto& sample : w)
+                    sample = softClip (sample);
+            for (int j = 0; j < kNumLines; ++j)
+                line[j][write] = w[j];
+            if (++write >= length)
+                write = 0;
         }
-        for (int j = 0; j < kNumLines; ++j)
-            y[j] = readHermite (lines[static_cast<std::size_t> (j)], static_cast<float> (write) - distance[j]);
-        // Frozen, a line keeps its full bandwidth and unity gain.
-        for (int j = 0; j < kNumLines; ++j)
+        _mm_store_ps (damp, dampLow);
+        _mm_store_ps (damp + 4, dampHigh);
+#else
+        for (int i = 0; i < n; ++i)
         {
-            damp[j] += (y[j] - damp[j]) * kd;
-            v[j] = ((y[j] - damp[j]) * freeze + damp[j]) * ((1.0f - gain[j]) * freeze + gain[j]);
+            alignas (16) float v[kNumLines];
+            const float f = frozen[i];
+            for (int j = 0; j < kNumLines; ++j)
+            {
+                damp[j] += (y[i][j] - damp[j]) * kd;
+                v[j] = ((y[i][j] - damp[j]) * f + damp[j]) * ((1.0f - gain[j]) * f + gain[j]);
+            }
+            hadamard8 (v);
+            for (int j = 0; j < kNumLines; ++j)
+                line[j][write] = softClip (kInputSigns[static_cast<std::size_t> (j)] * kInputFeed
+                                               * ((j & 1) == 0 ? diffusedL[i] : diffusedR[i])
+                                           + v[j]);
+            if (++write >= length)
+                write = 0;
         }
-        hadamard8 (v);
-        for (int j = 0; j < kNumLines; ++j)
-            line[j][write] = softClip (kInputSigns[static_cast<std::size_t> (j)] * kInputFeed * ((j & 1) == 0 ? l : r) + v[j]);
-        if (++write >= length)
-            write = 0;
-
-        const float wetL = kTapLevel * (y[0] - y[2] + y[4] - y[6]);
-        const float wetR = kTapLevel * (y[1] - y[3] + y[5] - y[7]);
-        wetOutL[i] = wetL;
-        wetOutR[i] = wetR;
-
-        if (shimmer)
-        {
-            shimmerData[shimmerWrite] = 0.5f * (wetL + wetR);
-            shimmerWrite = (shimmerWrite + 1) & shimmerMask;
-            grain += grainStep;
-            if (grain >= 1.0f)
-                grain -= 1.0f;
-            float other = grain + 0.5f;
-            if (other >= 1.0f)
-                other -= 1.0f;
-            const float s = std::sin (kPi * grain);
-            // The second grain sits half a period on: its window is cos^2, so the two sum to 1.
-            const float window = s * s;
-            const float g = readGrain (grain, window) + readGrain (other, 1.0f - window);
-            lowpass += (g - lowpass) * c.k250;
-            feedback = kShimmerLevel * (g - lowpass);
-        }
-
-        freeze += (c.freezeTarget - freeze) * c.k20;
+#endif
     }
 
     for (std::size_t j = 0; j < kNumLines; ++j)

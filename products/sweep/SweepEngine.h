@@ -14,7 +14,7 @@ struct SweepParams
     int mode = 0;            // 0 low-pass, 1 band-pass, 2 high-pass
     float cutoff = 800.0f;   // Hz
     float resonance = 0.3f;
-    float envelope = 0.0f;   // -1 to 1: octaves of push per unit of envelope, times 5
+    float envelope = 0.0f;   // -1 to 1: how far the follower moves the cutoff, 5 octaves at full
     float sens = 0.5f;       // envelope speed
     float rate = 0.5f;       // LFO frequency, Hz
     double syncPhase = -1.0; // the LFO phase the host position asks for, 0 to 1; negative when free

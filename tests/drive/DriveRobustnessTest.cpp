@@ -2,7 +2,6 @@
 // parameter values, bad saved state, odd preparation, and the allocation-free audio path.
 #include "DriveRig.h"
 
-#include "FakePlayHead.h"
 #include "HostAbuse.h"
 #include "Signals.h"
 
@@ -131,49 +130,19 @@ TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)
 
 TEST (DriveRobustness, ProcessesBeforeAnyPreparation)
 {
-    DriveProcessor drive;
-    juce::AudioBuffer<float> buffer (2, 2048);
-    const auto input = tindertest::noise (2048, 3, 0.3f);
-    for (int ch = 0; ch < 2; ++ch)
-        buffer.copyFrom (ch, 0, input.data(), 2048);
-    juce::MidiBuffer midi;
-    drive.processBlock (buffer, midi);
-    EXPECT_TRUE (tindertest::allFinite (std::span (buffer.getReadPointer (0), 2048)));
-    EXPECT_GT (tindertest::rms (std::span (buffer.getReadPointer (0) + 1024, 1024)), 0.01);
+    tindertest::expectPlaysBeforePreparation<DriveProcessor> (0.01);
 }
 
 TEST (DriveRobustness, ProcessBlockAllocatesNothing)
 {
-    struct Case
-    {
-        const char* what;
-        bool mono;
-        int prepared;
-        int block;
-        bool hostBypass;
-    };
-    const Case cases[] = {
-        { "stereo", false, 512, 512, false },
-        { "mono", true, 512, 512, false },
-        { "host block larger than prepared", false, 512, 4096, false },
-        { "short block", false, 512, 17, false },
-        { "host bypass", false, 512, 512, true },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : tindertest::hostBlockCases())
         for (int mode = 0; mode < 4; ++mode)
         {
-            DriveRig rig (c.prepared, drivetest::kRate, c.mono);
-            auto head = tindertest::FakePlayHead::playing (120.0, 2.0);
-            rig.drive.setPlayHead (&head);
-            rig.set ("mode", static_cast<float> (mode));
-            rig.set ("lowkeep", 100.0f);
-            rig.set ("gate", 0.5f);
-            const int channels = c.mono ? 1 : 2;
-            juce::AudioBuffer<float> buffer (channels, c.block);
-            const auto input = tindertest::noise (static_cast<std::size_t> (c.block), 9, 0.4f);
-            for (int ch = 0; ch < channels; ++ch)
-                buffer.copyFrom (ch, 0, input.data(), c.block);
-            EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.drive, buffer, c.hostBypass), 0u) << c.what << ", mode " << mode;
-            rig.drive.setPlayHead (nullptr);
+            const auto allocations = tindertest::allocationsForBlocks<DriveProcessor> (c, [mode] (auto& rig) {
+                rig.set ("mode", static_cast<float> (mode));
+                rig.set ("lowkeep", 100.0f);
+                rig.set ("gate", 0.5f);
+            });
+            EXPECT_EQ (allocations, 0u) << c.what << ", mode " << mode;
         }
 }

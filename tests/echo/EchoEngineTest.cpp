@@ -323,3 +323,131 @@ TEST (EchoEngine, UnusableSampleRatesAreIgnored)
         EXPECT_EQ (engine.getLine (0).size(), 259200 + 4) << bad;
     }
 }
+
+TEST (EchoEngine, MixLawDryAndWetAtTheirLevels)
+{
+    // Wet min (2 mix, 1), dry min (2 (1 - mix), 1), then the output gain.
+    struct Case
+    {
+        float mix, outputDb, dry, wet;
+    };
+    const Case cases[] = { { 0.0f, 0.0f, 1.0f, 0.0f }, { 0.25f, 0.0f, 1.0f, 0.5f }, { 0.5f, 0.0f, 1.0f, 1.0f },
+                           { 0.75f, 0.0f, 0.5f, 1.0f }, { 1.0f, 0.0f, 0.0f, 1.0f }, { 0.5f, -6.0f, 0.501187f, 0.501187f },
+                           { 0.5f, 6.0f, 1.995262f, 1.995262f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("mix " + std::to_string (c.mix) + ", output " + std::to_string (c.outputDb));
+        EchoEngine engine;
+        auto p = plain (100.0f, 0.0f, c.mix);
+        p.outputDb = c.outputDb;
+        auto left = tindertest::impulse (samples (0.2), 0, 1.0f);
+        run (engine, left, nullptr, p);
+        EXPECT_NEAR (left[0], c.dry, 1.0e-5f);
+        EXPECT_NEAR (left[4802], c.wet, 1.0e-5f);
+    }
+}
+
+TEST (EchoEngine, WidthSpreadsTheSidesAndOffsetsTheRightEcho)
+{
+    // An impulse on the right only. At width 0 the echo is mono, half on each side, at the left's
+    // time; from there up the sides part and the right echo comes later by width times (1.2 % of
+    // the delay plus 3 ms): 201.6 samples at width 1, 302.4 at width 1.5 (100 ms, 48 kHz).
+    struct Case
+    {
+        float width;
+        double rightEchoAt;
+    };
+    for (const auto& c : { Case { 0.0f, 4802.0 }, Case { 1.0f, 5003.6 }, Case { 1.5f, 5104.4 } })
+    {
+        SCOPED_TRACE ("width " + std::to_string (c.width));
+        EchoEngine engine;
+        auto p = plain (100.0f, 0.0f, 1.0f);
+        p.width = c.width;
+        std::vector<float> left (samples (0.2), 0.0f);
+        auto right = tindertest::impulse (left.size(), 0, 1.0f);
+        run (engine, left, &right, p);
+
+        const auto loudest = static_cast<double> (std::max_element (right.begin(), right.end(), [] (float a, float b)
+                                                                    { return std::fabs (a) < std::fabs (b); })
+                                                  - right.begin());
+        EXPECT_NEAR (loudest, c.rightEchoAt, 0.5);
+        if (c.width == 0.0f)
+        {
+            EXPECT_NEAR (left[4802], 0.5f, 1.0e-6f);
+            EXPECT_NEAR (right[4802], 0.5f, 1.0e-6f);
+        }
+        else
+        {
+            // Mid plus and minus side: (1 - width) / 2 of the read on the left, (1 + width) / 2 on
+            // the right.
+            EXPECT_NEAR (tindertest::peak (left), std::fabs (1.0f - c.width) / (1.0f + c.width) * tindertest::peak (right), 1.0e-5f);
+        }
+    }
+}
+
+TEST (EchoEngine, FeedbackAndToneShapeEachRepeat)
+{
+    // The second echo: louder with more feedback, sharper (a higher peak) with a brighter tone.
+    auto secondEcho = [] (float feedback, float tone)
+    {
+        EchoEngine engine;
+        auto p = plain (100.0f, feedback, 1.0f);
+        p.tone = tone;
+        auto left = tindertest::impulse (samples (0.3), 0, 1.0f);
+        run (engine, left, nullptr, p);
+        return peakIn (left, 9000, 10000);
+    };
+    EXPECT_LT (secondEcho (0.0f, 0.5f), 1.0e-6f);
+    EXPECT_LT (secondEcho (0.3f, 0.5f), secondEcho (0.6f, 0.5f));
+    EXPECT_LT (secondEcho (0.6f, 0.5f), secondEcho (0.9f, 0.5f));
+    EXPECT_LT (secondEcho (0.6f, 0.0f), secondEcho (0.6f, 0.5f));
+    EXPECT_LT (secondEcho (0.6f, 0.5f), secondEcho (0.6f, 1.0f));
+}
+
+TEST (EchoEngine, EachModeGlidesToANewTimeAtItsOwnPace)
+{
+    // One time constant after the change the delay has covered 1 - 1/e of the way.
+    struct Case
+    {
+        int mode;
+        double seconds;
+    };
+    for (const auto& c : { Case { EchoEngine::analog, 0.12 }, Case { EchoEngine::tape, 0.2 }, Case { EchoEngine::clean, 0.05 },
+                           Case { EchoEngine::pingPong, 0.12 } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode));
+        EchoEngine engine;
+        auto p = plain (100.0f);
+        p.mode = c.mode;
+        std::vector<float> silence (samples (c.seconds), 0.0f);
+        engine.process (silence.data(), nullptr, 1, p);
+        p.timeMs = 600.0f;
+        run (engine, silence, nullptr, p, 480, 1);
+        const double covered = (engine.getDelaySamples() - 4800.0) / (28800.0 - 4800.0);
+        EXPECT_NEAR (covered, 1.0 - std::exp (-1.0), 2.0e-3);
+    }
+}
+
+TEST (EchoEngine, WowBendsTheEchoTimeBothWays)
+{
+    // A steady tone echoed with wow drifts in phase against the same echo without it.
+    auto echoOf = [] (float wow, int mode)
+    {
+        EchoEngine engine;
+        auto p = plain (100.0f, 0.0f, 1.0f);
+        p.wow = wow;
+        p.mode = mode;
+        auto left = tindertest::sine (samples (2.0), 1000.0, kRate, 0.5f);
+        run (engine, left, nullptr, p);
+        return left;
+    };
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        const auto still = echoOf (0.0f, mode);
+        const auto wavering = echoOf (1.0f, mode);
+        double difference = 0.0;
+        for (std::size_t i = samples (0.5); i < still.size(); ++i)
+            difference = std::max (difference, static_cast<double> (std::fabs (still[i] - wavering[i])));
+        EXPECT_GT (difference, 0.1) << "mode " << mode;
+    }
+}

@@ -111,10 +111,10 @@ TEST (EchoProcessor, RecallsLeaveBypassAloneAndResetTheRest)
     EchoRig rig;
     rig.set ("bypass", 1.0f);
     rig.set ("hold", 1.0f);
-    rig.echo.setCurrentProgram (6); // "Runaway": output -3 dB
+    rig.pedal.setCurrentProgram (6); // "Runaway": output -3 dB
     EXPECT_FLOAT_EQ (rig.value ("output"), -3.0f);
     rig.set ("hold", 1.0f);
-    rig.echo.setCurrentProgram (2); // lists no output: back to its default
+    rig.pedal.setCurrentProgram (2); // lists no output: back to its default
     EXPECT_FLOAT_EQ (rig.value ("output"), 0.0f);
     EXPECT_FLOAT_EQ (rig.value ("hold"), 0.0f);
     EXPECT_FLOAT_EQ (rig.value ("bypass"), 1.0f);
@@ -122,19 +122,19 @@ TEST (EchoProcessor, RecallsLeaveBypassAloneAndResetTheRest)
 
     // The current program recalled again restores its values.
     rig.set ("feedback", 1.0f);
-    rig.echo.setCurrentProgram (2);
+    rig.pedal.setCurrentProgram (2);
     EXPECT_NEAR (rig.value ("feedback"), 0.35f, 1.0e-4f);
 }
 
 TEST (EchoProcessor, ProgramsOutsideTheListAreIgnored)
 {
     EchoRig rig;
-    rig.echo.setCurrentProgram (3);
+    rig.pedal.setCurrentProgram (3);
     rig.set ("feedback", 0.9f);
     for (int index : { -1, 8, 9, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() })
     {
-        rig.echo.setCurrentProgram (index);
-        EXPECT_EQ (rig.echo.getCurrentProgram(), 3) << index;
+        rig.pedal.setCurrentProgram (index);
+        EXPECT_EQ (rig.pedal.getCurrentProgram(), 3) << index;
         EXPECT_NEAR (rig.value ("feedback"), 0.9f, 1.0e-4f) << index;
     }
 }
@@ -205,11 +205,11 @@ TEST (EchoProcessor, SyncedTimesReachTheEngineFromTheHostTransport)
     {
         EchoRig rig;
         tindertest::FakePlayHead head (c.host);
-        rig.echo.setPlayHead (c.hasPlayHead ? &head : nullptr);
+        rig.pedal.setPlayHead (c.hasPlayHead ? &head : nullptr);
         rig.set ("sync", static_cast<float> (c.sync));
-        rig.processSilence (64);
-        EXPECT_DOUBLE_EQ (rig.echo.getEngine().getDelaySamples(), c.delaySamples) << c.what;
-        rig.echo.setPlayHead (nullptr);
+        echotest::processSilence (rig.pedal, 64);
+        EXPECT_DOUBLE_EQ (rig.pedal.getEngine().getDelaySamples(), c.delaySamples) << c.what;
+        rig.pedal.setPlayHead (nullptr);
     }
 }
 
@@ -239,7 +239,7 @@ TEST (EchoProcessor, TapTempoWithAClock)
         rig.set ("sync", 9.0f);
         rig.set ("time", 95.0f);
         for (double t : c.taps)
-            rig.echo.tapTempoAt (t);
+            rig.pedal.tapTempoAt (t);
         EXPECT_FLOAT_EQ (rig.value ("sync"), c.setsTime ? 0.0f : 9.0f);
         EXPECT_NEAR (rig.value ("time"), c.setsTime ? c.ms : 95.0f, 0.01f);
     }
@@ -257,22 +257,22 @@ TEST (EchoProcessor, StateTable)
     {
         SCOPED_TRACE ("round trip");
         EchoRig rig;
-        rig.echo.setCurrentProgram (5);
+        rig.pedal.setCurrentProgram (5);
         rig.set ("feedback", 0.9f);
         rig.set ("hold", 1.0f);
         rig.set ("bypass", 1.0f);
         juce::MemoryBlock saved;
-        rig.echo.getStateInformation (saved);
+        rig.pedal.getStateInformation (saved);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getTagName(), "ECHO");
         EXPECT_EQ (xml->getIntAttribute ("program"), 5);
 
         EchoRig other;
-        other.echo.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-        EXPECT_EQ (other.echo.getCurrentProgram(), 5);
-        for (auto* p : rig.echo.getParameters())
-            EXPECT_EQ (p->getValue(), other.echo.getParameters()[p->getParameterIndex()]->getValue()) << p->getName (20);
+        other.pedal.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        EXPECT_EQ (other.pedal.getCurrentProgram(), 5);
+        for (auto* p : rig.pedal.getParameters())
+            EXPECT_EQ (p->getValue(), other.pedal.getParameters()[p->getParameterIndex()]->getValue()) << p->getName (20);
     }
 
     struct Case
@@ -293,10 +293,10 @@ TEST (EchoProcessor, StateTable)
     {
         SCOPED_TRACE (c.what);
         EchoRig rig;
-        rig.echo.setCurrentProgram (1);
+        rig.pedal.setCurrentProgram (1);
         const auto blob = blobOf (c.xml);
-        rig.echo.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-        EXPECT_EQ (rig.echo.getCurrentProgram(), c.program);
+        rig.pedal.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        EXPECT_EQ (rig.pedal.getCurrentProgram(), c.program);
         // Restoring does not recall the program: the values are the state's.
         EXPECT_NEAR (rig.value ("feedback"), c.accepted ? 0.2f : 0.75f, 1.0e-4f);
         // A parameter an accepted state lacks goes back to its default (the tree's replaceState
@@ -307,14 +307,14 @@ TEST (EchoProcessor, StateTable)
     for (const auto* garbage : { "", "not a state", "VC2!\x05\x00\x00\x00xyz" })
     {
         EchoRig rig;
-        rig.echo.setCurrentProgram (1);
-        rig.echo.setStateInformation (garbage, static_cast<int> (std::strlen (garbage)));
-        EXPECT_EQ (rig.echo.getCurrentProgram(), 1) << garbage;
+        rig.pedal.setCurrentProgram (1);
+        rig.pedal.setStateInformation (garbage, static_cast<int> (std::strlen (garbage)));
+        EXPECT_EQ (rig.pedal.getCurrentProgram(), 1) << garbage;
         EXPECT_NEAR (rig.value ("feedback"), 0.75f, 1.0e-4f) << garbage;
     }
     EchoRig rig;
-    rig.echo.setStateInformation (nullptr, 0);
-    EXPECT_EQ (rig.echo.getCurrentProgram(), 0);
+    rig.pedal.setStateInformation (nullptr, 0);
+    EXPECT_EQ (rig.pedal.getCurrentProgram(), 0);
 }
 
 TEST (EchoProcessor, TempoFlashEveryDelayPeriodAlsoWhileBypassed)
@@ -328,8 +328,8 @@ TEST (EchoProcessor, TempoFlashEveryDelayPeriodAlsoWhileBypassed)
         std::vector<int> flashes;
         for (int block = 1; block <= 50; ++block)
         {
-            rig.processSilence (480);
-            if (rig.echo.tempoFlash.exchange (0.0f) == 1.0f)
+            echotest::processSilence (rig.pedal, 480);
+            if (rig.pedal.tempoFlash.exchange (0.0f) == 1.0f)
                 flashes.push_back (block);
         }
         EXPECT_EQ (flashes, (std::vector<int> { 10, 20, 30, 40, 50 }));
@@ -338,11 +338,11 @@ TEST (EchoProcessor, TempoFlashEveryDelayPeriodAlsoWhileBypassed)
 
 TEST (EchoProcessor, MonoInputPlaysLikeStereoWithEqualChannels)
 {
-    EchoRig mono (echotest::kRate, 512, juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo());
-    EchoRig stereo;
+    EchoRig mono, stereo;
+    echotest::useMonoInput (mono);
     for (auto* rig : { &mono, &stereo })
     {
-        rig->echo.setCurrentProgram (1);
+        rig->pedal.setCurrentProgram (1);
         rig->set ("width", 1.5f);
     }
     const auto signal = tindertest::noise (48000, 21, 0.4f);
@@ -372,4 +372,39 @@ TEST (EchoProcessor, BusLayouts)
     EXPECT_TRUE (echo.checkBusesLayoutSupported (layout (mono, mono)));
     EXPECT_FALSE (echo.checkBusesLayoutSupported (layout (stereo, mono)));
     EXPECT_FALSE (echo.checkBusesLayoutSupported (layout (juce::AudioChannelSet::create5point1(), stereo)));
+}
+
+TEST (EchoProcessor, BypassedTheEchoesRingOutAndThenTheInputPassesUntouched)
+{
+    EchoRig rig;
+    rig.set ("feedback", 0.5f); // Slapback with repeats
+    rig.render ({ tindertest::noise (48000, 1, 0.5f), tindertest::noise (48000, 2, 0.5f) }, 512);
+    rig.set ("bypass", 1.0f);
+
+    const auto tail = rig.render ({ std::vector<float> (24000, 0.0f), std::vector<float> (24000, 0.0f) }, 512);
+    EXPECT_GT (tindertest::rms (std::span (tail[0]).first (4800)), 0.01) << "the echoes ring out";
+
+    const auto input = tindertest::noise (48000, 3, 0.5f);
+    rig.render ({ std::vector<float> (96000, 0.0f), std::vector<float> (96000, 0.0f) }, 512);
+    const auto passed = rig.render ({ input, input }, 512);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_EQ (passed[0][i], input[i]) << "sample " << i;
+}
+
+TEST (EchoProcessor, RunawayKeepsRingingWhileBypassedAndStaysBounded)
+{
+    // Feedback above 1 grows until the saturator holds it; bypass stops the input, not the loop.
+    EchoRig rig;
+    rig.pedal.setCurrentProgram (6);
+    rig.render ({ tindertest::noise (48000, 4, 0.5f), tindertest::noise (48000, 5, 0.5f) }, 512);
+    rig.set ("bypass", 1.0f);
+    const auto later = rig.render ({ std::vector<float> (480000, 0.0f), std::vector<float> (480000, 0.0f) }, 512);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_TRUE (tindertest::allFinite (later[ch]));
+        // The band around 440 Hz, where the loop's filters pass most, gains a little on every
+        // repeat; the rest dies away.
+        EXPECT_GT (tindertest::rms (std::span (later[ch]).last (48000)), 0.01) << "still ringing after 10 s";
+        EXPECT_LT (tindertest::peak (later[ch]), 2.0f);
+    }
 }

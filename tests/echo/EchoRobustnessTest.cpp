@@ -2,9 +2,9 @@
 // parameter values, bad saved state, odd preparation, and the allocation-free audio path.
 #include "EchoRig.h"
 
-#include "AllocationCounter.h"
 #include "FakePlayHead.h"
 #include "Signals.h"
+#include "HostAbuse.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,12 @@
 
 using echotest::Channels;
 using echotest::EchoRig;
+using tindertest::steadyNoise;
 
 namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-Channels steadyNoise (std::size_t length)
-{
-    return { tindertest::noise (length, 7, 0.3f), tindertest::noise (length, 8, 0.3f) };
-}
 
 // After whatever was done to it, the Echo must give a finite output with audible echoes.
 void expectHealthy (EchoRig& rig, const std::string& what)
@@ -66,11 +62,11 @@ TEST (EchoRobustness, NonFiniteParameterValuesAreHarmless)
         for (float bad : { kNaN, kInf, -kInf })
         {
             EchoRig rig;
-            rig.echo.parameters.getParameter (id)->setValue (bad);
+            rig.pedal.parameters.getParameter (id)->setValue (bad);
             const auto output = rig.render (steadyNoise (4800), 480);
             EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1])) << id << " = " << bad;
-            EXPECT_TRUE (std::isfinite (rig.echo.getEngine().getDelaySamples())) << id << " = " << bad;
-            rig.echo.parameters.getParameter (id)->setValue (0.5f);
+            EXPECT_TRUE (std::isfinite (rig.pedal.getEngine().getDelaySamples())) << id << " = " << bad;
+            rig.pedal.parameters.getParameter (id)->setValue (0.5f);
             expectHealthy (rig, id);
         }
 }
@@ -89,45 +85,22 @@ TEST (EchoRobustness, HostTransportExtremesAreHarmless)
         {
             EchoRig rig;
             tindertest::FakePlayHead head (c);
-            rig.echo.setPlayHead (&head);
+            rig.pedal.setPlayHead (&head);
             rig.set ("sync", static_cast<float> (sync));
             const auto output = rig.render (steadyNoise (4800), 480);
             EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1]));
-            const double delay = rig.echo.getEngine().getDelaySamples();
+            const double delay = rig.pedal.getEngine().getDelaySamples();
             EXPECT_GE (delay, 240.0);
             EXPECT_LE (delay, 120000.0);
-            rig.echo.setPlayHead (nullptr);
+            rig.pedal.setPlayHead (nullptr);
         }
 }
 
 TEST (EchoRobustness, RandomBytesIntoSetStateInformation)
 {
     EchoRig rig;
-    juce::MemoryBlock saved;
-    rig.echo.getStateInformation (saved);
-
-    juce::Random random (4321);
-    for (int trial = 0; trial < 300; ++trial)
-    {
-        juce::MemoryBlock blob (static_cast<std::size_t> (random.nextInt (400)));
-        random.fillBitsRandomly (blob.getData(), blob.getSize());
-        // Half the blobs get the binary XML header so the parser sees the garbage too.
-        if (trial % 2 == 0 && blob.getSize() >= 8)
-        {
-            const juce::uint32 header[2] = { 0x21324356u, static_cast<juce::uint32> (blob.getSize() - 8) };
-            std::memcpy (blob.getData(), header, sizeof (header));
-        }
-        // Corrupted copies of a real state: the tag survives, the rest may not.
-        if (trial % 3 == 0)
-        {
-            blob = saved;
-            for (int k = 0; k < 8; ++k)
-                static_cast<char*> (blob.getData())[8 + random.nextInt (static_cast<int> (saved.getSize()) - 9)]
-                    = static_cast<char> (random.nextInt (256));
-        }
-        rig.echo.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-        EXPECT_TRUE (juce::isPositiveAndBelow (rig.echo.getCurrentProgram(), 8));
-    }
+    tindertest::feedRandomStates (rig.pedal, 300, 4321, [&rig]
+                                  { EXPECT_TRUE (juce::isPositiveAndBelow (rig.pedal.getCurrentProgram(), 8)); });
     expectHealthy (rig, "after random state");
 }
 
@@ -142,28 +115,20 @@ TEST (EchoRobustness, StateWithNonFiniteValuesIsHarmless)
             <PARAM id="width" value="nan"/><PARAM id="mix" value="nan"/><PARAM id="output" value="nan"/>
             <PARAM id="hold" value="nan"/></ECHO>)"),
         blob);
-    rig.echo.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-    EXPECT_EQ (rig.echo.getCurrentProgram(), 0);
+    rig.pedal.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_EQ (rig.pedal.getCurrentProgram(), 0);
     const auto output = rig.render (steadyNoise (4800), 480);
     EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1]));
 }
 
 TEST (EchoRobustness, OddPreparationNeitherHangsNorBreaks)
 {
-    struct Case
-    {
-        double sampleRate;
-        int blockSize;
-    };
-    const Case cases[] = { { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 256 },
-                           { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 },
-                           { 48000.0, std::numeric_limits<int>::max() }, { 1.0e-300, 512 }, { 1.0e12, 512 } };
-    for (const auto& c : cases)
+    for (const auto& c : tindertest::oddPreparations())
     {
         EchoRig rig;
-        rig.echo.prepareToPlay (c.sampleRate, c.blockSize);
+        rig.pedal.prepareToPlay (c.sampleRate, c.blockSize);
         const bool usable = c.sampleRate >= 1.0 && c.sampleRate < 2.0e6;
-        EXPECT_EQ (rig.echo.getEngine().getSampleRate(), usable ? static_cast<float> (c.sampleRate) : 48000.0f) << c.sampleRate;
+        EXPECT_EQ (rig.pedal.getEngine().getSampleRate(), usable ? static_cast<float> (c.sampleRate) : 48000.0f) << c.sampleRate;
         expectHealthy (rig, std::to_string (c.sampleRate) + ", " + std::to_string (c.blockSize));
     }
 }
@@ -192,7 +157,7 @@ TEST (EchoRobustness, OddBlocksAreHarmless)
         {
             juce::AudioBuffer<float> buffer (channels, samples);
             buffer.clear();
-            rig.echo.processBlock (buffer, midi);
+            rig.pedal.processBlock (buffer, midi);
             if (channels > 0 && samples > 0)
             {
                 EXPECT_TRUE (tindertest::allFinite (std::span (buffer.getReadPointer (0), static_cast<std::size_t> (samples))));
@@ -207,29 +172,28 @@ TEST (EchoRobustness, ProcessBlockAllocatesNothing)
         for (const bool monoIn : { false, true })
             for (const int block : { 512, 17, 8192 })
             {
-                EchoRig rig (echotest::kRate, 512,
-                             monoIn ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-                rig.echo.setCurrentProgram (program);
+                EchoRig rig;
+                if (monoIn)
+                    echotest::useMonoInput (rig);
+                rig.pedal.setCurrentProgram (program);
                 rig.set ("hold", program == 5 ? 1.0f : 0.0f);
                 rig.set ("bypass", program == 6 ? 1.0f : 0.0f);
                 const auto head = tindertest::FakePlayHead::playing (133.0, 4.0, 7, 8);
-                rig.echo.setPlayHead (const_cast<tindertest::FakePlayHead*> (&head));
+                rig.pedal.setPlayHead (const_cast<tindertest::FakePlayHead*> (&head));
                 juce::AudioBuffer<float> buffer (2, block);
                 const auto input = tindertest::noise (static_cast<std::size_t> (block), 5, 0.4f);
                 juce::MidiBuffer midi;
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.copyFrom (ch, 0, input.data(), block);
-                rig.echo.processBlock (buffer, midi); // anything lazily made is made now
+                rig.pedal.processBlock (buffer, midi); // anything lazily made is made now
 
-                tindertest::AllocationCounter counter;
-                for (int round = 0; round < 4; ++round)
-                {
-                    for (int ch = 0; ch < 2; ++ch)
-                        buffer.copyFrom (ch, 0, input.data(), block);
-                    rig.echo.processBlock (buffer, midi);
-                }
-                counter.stop();
-                EXPECT_EQ (counter.count(), 0u) << "program " << program << (monoIn ? ", mono in" : "") << ", block " << block;
-                rig.echo.setPlayHead (nullptr);
+                EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.pedal, buffer, false, 4), 0u)
+                    << "program " << program << (monoIn ? ", mono in" : "") << ", block " << block;
+
+                // Silencing a poisoned loop allocates nothing either.
+                buffer.setSample (0, block / 2, kNaN);
+                EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.pedal, buffer, false, 4), 0u)
+                    << "poisoned, program " << program << ", block " << block;
+                rig.pedal.setPlayHead (nullptr);
             }
 }

@@ -131,3 +131,20 @@ TEST (ReadHermite, NonFiniteOrAbsurdPositionsReadSilenceInsteadOfStrayMemory)
                             -std::numeric_limits<float>::infinity(), 3.0e9f, -3.0e9f })
         EXPECT_EQ (readHermite (line, position), 0.0f) << position;
 }
+
+TEST (ReadHermite, DoublePositionsResolveWhatFloatOnesCannotFarIntoALine)
+{
+    // A ramp through zero at slot 150000 (small integers, exact in float): the read returns the
+    // position's distance from that slot. A float position there resolves only 1/64 of a slot.
+    DelayLine line;
+    line.resize (200000);
+    for (int i = 0; i < line.size(); ++i)
+        line.samples[static_cast<std::size_t> (i)] = static_cast<float> (i - 150000);
+
+    for (const double fraction : { 0.3, 0.001, 0.77 })
+    {
+        SCOPED_TRACE (fraction);
+        EXPECT_NEAR (readHermite (line, 150000.0 + fraction), fraction, 1.0e-6);
+        EXPECT_GT (std::abs (readHermite (line, static_cast<float> (150000.0 + fraction)) - fraction), 1.0e-4);
+    }
+}

@@ -607,6 +607,43 @@ TEST (DrumsBundle, TechnoStepsSoundOnTheirSamplesUnderAMovingTransport)
         }
 }
 
+// A pattern edited away from every preset (cells set one by one, as the step grid sets them)
+// is part of the state a host keeps: saved by one hosted instance, restored into another and
+// saved again, it comes back cell for cell, with the pattern box's index.
+TEST (DrumsBundle, AnEditedPatternSurvivesAHostRoundTrip)
+{
+    juce::String edited;
+    for (int cell = 0; cell < 128; ++cell)
+        edited << juce::String ((cell * 7 + cell / 16) % 3);
+
+    auto first = loadBundle ("Tindervale Drums.vst3", 48000.0, 512);
+    auto second = loadBundle ("Tindervale Drums.vst3", 48000.0, 512);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    juce::MemoryBlock fresh;
+    first->getStateInformation (fresh);
+    const auto withEdits = rewriteProductState (fresh, [&] (juce::XmlElement& xml) {
+        xml.setAttribute ("pattern", edited);
+        xml.setAttribute ("patternIndex", 5);
+    });
+    ASSERT_FALSE (withEdits.isEmpty());
+    first->setStateInformation (withEdits.getData(), static_cast<int> (withEdits.getSize()));
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+
+    juce::String pattern;
+    int index = -1;
+    rewriteProductState (again, [&] (juce::XmlElement& xml) {
+        pattern = xml.getStringAttribute ("pattern");
+        index = xml.getIntAttribute ("patternIndex", -1);
+    });
+    EXPECT_EQ (pattern, edited);
+    EXPECT_EQ (index, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P (Bundles, BundleHost, ::testing::ValuesIn (bundles()),
                           [] (const ::testing::TestParamInfo<BundleExpectation>& entry) {
                               return juce::String (entry.param.name).retainCharacters (

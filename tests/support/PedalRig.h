@@ -3,6 +3,8 @@
 // through processBlock (or processBlockBypassed) in host blocks of a chosen size, and the check
 // that a pedal still plays after whatever a test did to it.
 
+#include "FakePlayHead.h"
+#include "HostAbuse.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -85,5 +87,64 @@ void expectHealthy (PedalRig<Pedal>& rig, const std::string& what, double minimu
         EXPECT_GT (rms (std::span (output[ch]).last (4800)), minimumRms) << what << ", channel " << ch;
     }
     EXPECT_TRUE (std::isfinite (rig.pedal.lightLevel.load())) << what;
+}
+
+// A new pedal that no host has prepared must play ordinary input at once, and shrug off empty
+// blocks and blocks without channels.
+template <typename Pedal>
+void expectPlaysBeforePreparation (double minimumRms)
+{
+    Pedal pedal;
+    juce::AudioBuffer<float> buffer (2, 2048);
+    const auto input = noise (2048, 3, 0.3f);
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.copyFrom (ch, 0, input.data(), 2048);
+    juce::MidiBuffer midi;
+    pedal.processBlock (buffer, midi);
+    EXPECT_TRUE (allFinite (std::span (buffer.getReadPointer (0), 2048)));
+    EXPECT_GT (rms (std::span (buffer.getReadPointer (0) + 1024, 1024)), minimumRms);
+    juce::AudioBuffer<float> empty (2, 0), none (0, 64);
+    pedal.processBlock (empty, midi);
+    pedal.processBlock (none, midi);
+}
+
+// The blocks a host may hand a pedal, for the allocation check of its audio path.
+struct BlockCase
+{
+    const char* what;
+    bool mono;
+    int prepared;
+    int block;
+    bool hostBypass;
+};
+
+inline std::vector<BlockCase> hostBlockCases()
+{
+    return {
+        { "stereo", false, 512, 512, false },
+        { "mono", true, 512, 512, false },
+        { "host block larger than prepared", false, 512, 20000, false },
+        { "short block", false, 512, 17, false },
+        { "host bypass", false, 512, 512, true },
+    };
+}
+
+// Heap allocations over three blocks of noise of the case's shape, with a host playing at
+// 120 bpm, after setUp has set the pedal's parameters through the rig.
+template <typename Pedal, typename SetUp>
+std::size_t allocationsForBlocks (const BlockCase& c, SetUp&& setUp)
+{
+    PedalRig<Pedal> rig (c.prepared, 48000.0, c.mono);
+    auto head = FakePlayHead::playing (120.0, 2.0);
+    rig.pedal.setPlayHead (&head);
+    setUp (rig);
+    const int channels = c.mono ? 1 : 2;
+    juce::AudioBuffer<float> buffer (channels, c.block);
+    const auto input = noise (static_cast<std::size_t> (c.block), 9, 0.4f);
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.copyFrom (ch, 0, input.data(), c.block);
+    const auto count = allocationsWhileProcessing (rig.pedal, buffer, c.hostBypass);
+    rig.pedal.setPlayHead (nullptr);
+    return count;
 }
 } // namespace tindertest

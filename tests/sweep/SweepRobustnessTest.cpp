@@ -32,7 +32,7 @@ void expectHealthy (SweepRig& rig, const std::string& what)
 }
 
 // Busy settings: the follower, the LFO and a sharp filter all at work.
-void busy (SweepRig& rig, int mode)
+void busy (tindertest::PedalRig<SweepProcessor>& rig, int mode)
 {
     rig.set ("mode", static_cast<float> (mode));
     rig.set ("resonance", 1.0f);
@@ -179,55 +179,20 @@ TEST (SweepRobustness, OddPreparationNeitherHangsNorBreaks)
 
 TEST (SweepRobustness, ProcessesBeforeAnyPreparation)
 {
-    SweepProcessor sweep;
-    juce::AudioBuffer<float> buffer (2, 2048);
-    const auto input = tindertest::noise (2048, 3, 0.3f);
-    for (int ch = 0; ch < 2; ++ch)
-        buffer.copyFrom (ch, 0, input.data(), 2048);
-    juce::MidiBuffer midi;
-    sweep.processBlock (buffer, midi);
-    EXPECT_TRUE (tindertest::allFinite (std::span (buffer.getReadPointer (0), 2048)));
-    EXPECT_GT (tindertest::rms (std::span (buffer.getReadPointer (0) + 1024, 1024)), 0.01);
-    // Empty blocks and blocks without channels are no trouble either.
-    juce::AudioBuffer<float> empty (2, 0), none (0, 64);
-    sweep.processBlock (empty, midi);
-    sweep.processBlock (none, midi);
+    tindertest::expectPlaysBeforePreparation<SweepProcessor> (0.01);
 }
 
 TEST (SweepRobustness, ProcessBlockAllocatesNothing)
 {
-    struct Case
-    {
-        const char* what;
-        bool mono;
-        int prepared;
-        int block;
-        bool hostBypass;
-    };
-    const Case cases[] = {
-        { "stereo", false, 512, 512, false },
-        { "mono", true, 512, 512, false },
-        { "host block larger than prepared", false, 512, 20000, false },
-        { "short block", false, 512, 17, false },
-        { "host bypass", false, 512, 512, true },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : tindertest::hostBlockCases())
         for (int mode = 0; mode < 3; ++mode)
             for (int shape = 0; shape < 4; ++shape)
             {
-                SweepRig rig (c.prepared, sweeptest::kRate, c.mono);
-                auto head = tindertest::FakePlayHead::playing (120.0, 2.0);
-                rig.sweep.setPlayHead (&head);
-                busy (rig, mode);
-                rig.set ("shape", static_cast<float> (shape));
-                rig.set ("sync", shape == 0 ? 0.0f : 6.0f);
-                const int channels = c.mono ? 1 : 2;
-                juce::AudioBuffer<float> buffer (channels, c.block);
-                const auto input = tindertest::noise (static_cast<std::size_t> (c.block), 9, 0.4f);
-                for (int ch = 0; ch < channels; ++ch)
-                    buffer.copyFrom (ch, 0, input.data(), c.block);
-                EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.sweep, buffer, c.hostBypass), 0u)
-                    << c.what << ", mode " << mode << ", shape " << shape;
-                rig.sweep.setPlayHead (nullptr);
+                const auto allocations = tindertest::allocationsForBlocks<SweepProcessor> (c, [mode, shape] (auto& rig) {
+                    busy (rig, mode);
+                    rig.set ("shape", static_cast<float> (shape));
+                    rig.set ("sync", shape == 0 ? 0.0f : 6.0f);
+                });
+                EXPECT_EQ (allocations, 0u) << c.what << ", mode " << mode << ", shape " << shape;
             }
 }
