@@ -457,15 +457,18 @@ TEST_F (DrumEditorTest, ARestoredPatternIndexShowsAfterOneTick)
     EXPECT_EQ (patternBox().getText(), "Broken");
     EXPECT_EQ (changes, 0) << "following the processor loads nothing";
 
-    // A restored pattern shows on the grid with the same tick.
+    // A restored pattern, changed behind the editor, shows on the grid with the same tick.
     const auto techno = patternFromPreset (1);
     juce::String text;
     for (auto value : techno)
         text << juce::String ((int) value);
+    paintWhole (*editor); // the panel's image is made before the restore
     restoreState ([&] (juce::XmlElement& xml) { xml.setAttribute ("pattern", text); });
     ticks (1);
     for (int i = 0; i < kNumCells; ++i)
         EXPECT_EQ (grid().getView().cells[(size_t) i], techno[(size_t) i]) << i;
+    DrumEditor fresh (processor);
+    EXPECT_EQ (countDifferences (paintWhole (*editor), paintWhole (fresh)), 0) << "the window shows it as a new one would";
 }
 
 TEST_F (DrumEditorTest, ARestoredIndexOutsideTheTableSelectsNothing)
