@@ -2,7 +2,7 @@
 // The Echo's parameters, choice lists, presets, value texts and the sync table that turns a note
 // value and the host's tempo into a delay time.
 
-#include "kit/Preset.h"
+#include "state/Preset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
