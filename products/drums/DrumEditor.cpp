@@ -107,8 +107,7 @@ DrumEditor::DrumEditor (DrumProcessor& processorToEdit)
     clearButton.setBounds (904, 18, 70, 26);
     patternBox.setBounds (984, 18, 170, 26);
 
-    selectVoice (0);
-    stepGrid.refresh();
+    selectVoice (0); // shows the kick and takes the processor's grid into the view
 
     setResizable (true, true);
     setResizeLimits (kDesignWidth / 2, kDesignHeight / 2, kDesignWidth * 2, kDesignHeight * 2);
