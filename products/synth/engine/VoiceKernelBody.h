@@ -2,7 +2,7 @@
 // The voice kernel's one definition, for the files that build it at a given width
 // (VoiceKernelSse2.cpp, VoiceKernelAvx2.cpp). Nothing else includes it: a file compiled for
 // AVX2 must not share inline code with the rest of the program, or the linker could pick its
-// AVX2 copy for callers on a processor without AVX2.
+// AVX2 copy for callers on a processor without AVX2 (a test inspects the AVX2 object file).
 
 #include "LadderFilter.h"
 #include "LaneMath.h"
