@@ -319,28 +319,44 @@ void HalfBandOversampler::processDown (float* left, float* right, int numSamples
     down1.pushInterleaved (scratch.data(), 2 * n);
     down1.process (scratch.data(), n);
 
+    if (channels == 2)
+        finish<2> (left, right, n);
+    else
+        finish<1> (left, nullptr, n);
+}
+
+template <int C>
+void HalfBandOversampler::finish (float* left, float* right, int numSamples) noexcept
+{
     float* outputs[2] = { left, right };
-    for (int ch = 0; ch < channels; ++ch)
+    const float* in = scratch.data();
+    if (! fractionalDelay)
     {
-        const float* in = scratch.data() + ch;
-        float* out = outputs[ch];
-        if (! fractionalDelay)
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < C; ++ch)
+                outputs[ch][i] = in[C * i + ch];
+        return;
+    }
+
+    // y[n] = x[n - 1] + a (x[n] - y[n - 1]), written as it is evaluated. The channels' chains
+    // are independent and run side by side.
+    float previousInput[C], previousOutput[C];
+    for (int ch = 0; ch < C; ++ch)
+    {
+        previousInput[ch] = allpassInput[static_cast<std::size_t> (ch)];
+        previousOutput[ch] = allpassOutput[static_cast<std::size_t> (ch)];
+    }
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < C; ++ch)
         {
-            for (int i = 0; i < n; ++i)
-                out[i] = in[channels * i];
-            continue;
+            const float x = in[C * i + ch];
+            previousOutput[ch] = previousInput[ch] + allpass * (x - previousOutput[ch]);
+            previousInput[ch] = x;
+            outputs[ch][i] = previousOutput[ch];
         }
-        // y[n] = x[n - 1] + a (x[n] - y[n - 1]), written as it is evaluated.
-        float previousInput = allpassInput[static_cast<std::size_t> (ch)];
-        float previousOutput = allpassOutput[static_cast<std::size_t> (ch)];
-        for (int i = 0; i < n; ++i)
-        {
-            const float x = in[channels * i];
-            previousOutput = previousInput + allpass * (x - previousOutput);
-            previousInput = x;
-            out[i] = previousOutput;
-        }
-        allpassInput[static_cast<std::size_t> (ch)] = previousInput;
-        allpassOutput[static_cast<std::size_t> (ch)] = previousOutput;
+    for (int ch = 0; ch < C; ++ch)
+    {
+        allpassInput[static_cast<std::size_t> (ch)] = previousInput[ch];
+        allpassOutput[static_cast<std::size_t> (ch)] = previousOutput[ch];
     }
 }

@@ -86,6 +86,10 @@ private:
         void process (float* output, int numOutputFrames) noexcept;
     };
 
+    // The first stage's output, in scratch, to the caller's channels through the all-pass.
+    template <int C>
+    void finish (float* left, float* right, int numSamples) noexcept;
+
     int channels = 1;
     int maximumBlock = 0;
     int latency = 0;
