@@ -165,11 +165,11 @@ void HalfBandOversampler::Decimator::pushInterleaved (const float* input, int nu
     float* e = even.data() + channels * half;
     float* o = odd.data() + channels * half;
     const int count = roundUpToEight (channels * numFrames);
+    const bool stereo = channels == 2;
     for (int i = 0; i < count; i += 8)
     {
         const Vec4 a = load (input + i);
         const Vec4 b = load (input + i + 4);
-        const bool stereo = channels == 2;
         store (e + i / 2, stereo ? lowPairs (a, b) : evenLanes (a, b));
         store (o + i / 2, stereo ? highPairs (a, b) : oddLanes (a, b));
     }
@@ -220,6 +220,8 @@ void HalfBandOversampler::prepare (const HalfBandDesign& design, int numChannels
     // Stage s works on blocks 2^s times the host block.
     const auto setUp = [this] (Upsampler& stage, const std::vector<float>& impulse, int blockFrames) {
         assert (impulse.size() % 4 == 3);
+        // A filter of length 4k + 3 reaches half = 2k + 1 input frames back; its centre tap
+        // makes the odd-position outputs, each the input of k frames ago.
         stage.half = static_cast<int> (impulse.size() / 2);
         stage.centreDelay = stage.half / 2;
         // Doubling the taps rather than the input gives the same products: scaling by two is exact.
@@ -230,8 +232,9 @@ void HalfBandOversampler::prepare (const HalfBandDesign& design, int numChannels
     };
     const auto setDown = [this] (Decimator& stage, const std::vector<float>& impulse, int outputFrames) {
         assert (impulse.size() % 4 == 3);
+        // Going down, the centre tap, 2k + 1 input samples back, meets the odd-phase input of
+        // k + 1 frames ago.
         stage.half = static_cast<int> (impulse.size() / 2);
-        // The odd phase reaches the centre tap one frame later than the even phase's middle.
         stage.centreDelay = stage.half / 2 + 1;
         stage.taps = sideTaps (impulse, stage.half, 1.0f);
         stage.centre = impulse[static_cast<std::size_t> (stage.half)];
