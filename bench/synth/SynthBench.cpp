@@ -1,6 +1,7 @@
 // The synthesizer's voice engine and its two effects at 48 kHz in blocks of 512 samples. The
 // eight-voice cases run on each voice kernel (SSE2 four lanes, AVX2 eight), side by side.
 
+#include "LanePathForBenchmark.h"
 #include "RealTime.h"
 
 #include "SpringReverb.h"
@@ -90,24 +91,6 @@ struct Effects
         echo.process (left, right, kBlockSize, echoSettings);
         spring.process (left, right, kBlockSize, springSettings);
     }
-};
-
-// Makes the engines render with the path for one benchmark; false (and the benchmark skipped)
-// where the processor lacks it.
-class LanePathForBenchmark
-{
-public:
-    LanePathForBenchmark (benchmark::State& state, LanePath path) : previous (activeLanePath())
-    {
-        if (! forceLanePath (path))
-            state.SkipWithError ("this processor lacks the lane path");
-    }
-    ~LanePathForBenchmark() { forceLanePath (previous); }
-    LanePathForBenchmark (const LanePathForBenchmark&) = delete;
-    LanePathForBenchmark& operator= (const LanePathForBenchmark&) = delete;
-
-private:
-    LanePath previous;
 };
 
 void runEngine (benchmark::State& state, const EngineSettings& settings, bool chord, bool withEffects,
