@@ -42,6 +42,11 @@ public:
     // The dial's radius, for decorations a panel draws around the knob.
     float getRadius() const noexcept { return radius; }
 
+    // What the knob prints around and under its dial.
+    const juce::String& getCaption() const noexcept { return caption; }
+    int getStyle() const noexcept { return style; }
+    const juce::StringArray& getChoiceLabels() const noexcept { return choiceLabels; }
+
     juce::Slider slider;
 
 private:

@@ -187,6 +187,16 @@ juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&)
 {
     return makeFont (13.0f, true, 0.0f);
 }
+
+juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return makeFont (juce::jmin (16.0f, static_cast<float> (box.getHeight()) * 0.85f), false, 0.0f);
+}
+
+juce::Font LookAndFeel::getPopupMenuFont()
+{
+    return makeFont (17.0f, false, 0.0f);
+}
 void styleComboBox (juce::ComboBox& box)
 {
     box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0f0f0f));

@@ -24,6 +24,11 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
     juce::Font getSliderPopupFont (juce::Slider& slider) override;
 
+    // Combo boxes and their drop-down lists speak in the family's font too, at the sizes the
+    // framework would give them.
+    juce::Font getComboBoxFont (juce::ComboBox& box) override;
+    juce::Font getPopupMenuFont() override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
 };

@@ -21,6 +21,11 @@ public:
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    // What the switch prints under it and at the two ends of its throw.
+    const juce::String& getCaption() const noexcept { return caption; }
+    const juce::String& getOnLabel() const noexcept { return onLabel; }
+    const juce::String& getOffLabel() const noexcept { return offLabel; }
+
 private:
     juce::String caption;
     juce::String onLabel;  // at the top end of the throw

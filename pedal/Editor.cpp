@@ -4,10 +4,10 @@
 #include "ComboStyle.h"
 #include "Footswitch.h"
 #include "Light.h"
+#include "Programs.h"
 #include "kit/DeviceImage.h"
 
 #include <cmath>
-#include <limits>
 
 namespace pedal
 {
@@ -19,20 +19,6 @@ constexpr int kRightColumnWidth = 220;
 constexpr int kComboRowY = 290;
 constexpr int kToggleRowBelowComboY = 328;
 
-// The previous or next program from current, wrapping in [0, count). A current program restored
-// from saved state may lie anywhere, so the sum is formed in 64 bits; the remainder keeps the sign
-// of the dividend, and the processor ignores what is out of range.
-int steppedProgram (int current, int count, int delta)
-{
-    const auto n = static_cast<juce::int64> (count);
-    return static_cast<int> ((static_cast<juce::int64> (current) + n + delta) % n);
-}
-
-// The preset box's item id of a program; one with no id left (the largest int) selects nothing.
-int itemIdOf (int program)
-{
-    return program < std::numeric_limits<int>::max() ? program + 1 : 0;
-}
 } // namespace
 
 Editor::Editor (Processor& owner)
@@ -54,6 +40,9 @@ Editor::Editor (Processor& owner)
     // repaint only refreshes where a control asked for it: an uncovered window or a full host
     // repaint then costs one blit instead of every knob, and the LED's 30 repaints a second touch
     // its own few pixels. The panel's origin lies on a whole device pixel, so the blit is exact.
+    // The face covers the panel edge to edge, so the image needs no alpha and a refreshed region
+    // is painted over rather than cleared first.
+    panel.setOpaque (true);
     panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
     addAndMakeVisible (panel);
 
@@ -120,7 +109,7 @@ Editor::Editor (Processor& owner)
         if (name.isNotEmpty())
             presetBox.addItem (name, index + 1);
     }
-    presetBox.setSelectedId (itemIdOf (processor.getCurrentProgram()), juce::dontSendNotification);
+    presetBox.setSelectedId (programItemId (processor.getCurrentProgram()), juce::dontSendNotification);
     presetBox.onChange = [this]
     {
         const int id = presetBox.getSelectedId();
@@ -206,7 +195,7 @@ void Editor::updateLight (Light& light, float newLevel)
 
 void Editor::timerCallback()
 {
-    const int wantedId = itemIdOf (processor.getCurrentProgram());
+    const int wantedId = programItemId (processor.getCurrentProgram());
     if (presetBox.getSelectedId() != wantedId)
         presetBox.setSelectedId (wantedId, juce::dontSendNotification);
 

@@ -6,7 +6,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
+#include <string_view>
 
 namespace pedal
 {
@@ -16,4 +19,31 @@ using ValueToText = std::function<juce::String (float value, int maximumStringLe
 void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const char* id,
                         const char* name, juce::NormalisableRange<float> range, float defaultValue,
                         ValueToText valueToText);
+
+// Index of a parameter ID in a pedal's table of IDs in host order, resolved while compiling, so
+// a misspelt ID on the audio thread's path is a compile error rather than a lookup that finds
+// nothing.
+template <std::size_t N>
+consteval std::size_t parameterIndex (const std::array<const char*, N>& parameterIds, std::string_view parameterId)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (parameterId == parameterIds[i])
+            return i;
+    throw "unknown parameter ID";
+}
+
+// The tree's raw values for a table of IDs, in the table's order; resolved once, read on the
+// audio thread without a lookup.
+template <std::size_t N>
+std::array<std::atomic<float>*, N> rawParameterValues (juce::AudioProcessorValueTreeState& parameters,
+                                                       const std::array<const char*, N>& parameterIds)
+{
+    std::array<std::atomic<float>*, N> raw {};
+    for (std::size_t i = 0; i < N; ++i)
+    {
+        raw[i] = parameters.getRawParameterValue (parameterIds[i]);
+        jassert (raw[i] != nullptr);
+    }
+    return raw;
+}
 } // namespace pedal

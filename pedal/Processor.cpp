@@ -5,29 +5,24 @@
 #include "Editor.h"
 #include "Programs.h"
 
+#include "EffectMath.h"
+
+#include <algorithm>
+
 namespace pedal
 {
 namespace
 {
 const juce::Identifier kStateType { "PEDAL" };
-
-// Each deliverable's name is its panel title in title case ("TINDERVALE DRIVE" is the
-// "Tindervale Drive" deliverable), which keeps the name and the face from drifting apart.
-juce::String nameFromTitle (const char* title)
-{
-    auto words = juce::StringArray::fromTokens (juce::String (title).toLowerCase(), " ", "");
-    for (auto& word : words)
-        word = word.substring (0, 1).toUpperCase() + word.substring (1);
-    return words.joinIntoString (" ");
-}
 } // namespace
 
-Processor::Processor (const PedalInfo& pedalInfo, juce::AudioProcessorValueTreeState::ParameterLayout layout,
-                      std::vector<Preset> presetList)
+Processor::Processor (juce::String productName, const PedalInfo& pedalInfo,
+                      juce::AudioProcessorValueTreeState::ParameterLayout layout, std::vector<Preset> presetList)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, kStateType, std::move (layout)),
+      name (std::move (productName)),
       info (&pedalInfo),
       presets (std::move (presetList))
 {
@@ -41,12 +36,18 @@ Processor::~Processor() = default;
 
 const juce::String Processor::getName() const
 {
-    return nameFromTitle (info->title);
+    return name;
 }
 
 void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    // A host announcing no usable rate or no block size leaves the last usable one in force: the
+    // pedal's filters need a rate they can be designed for and the chunk loop a positive chunk.
+    if (effect_math::isUsableSampleRate (sampleRate))
+        preparedSampleRate = sampleRate;
+    if (maximumExpectedSamplesPerBlock > 0)
+        preparedBlockSize = std::min (maximumExpectedSamplesPerBlock, kMaxChunkSamples);
+    prepare (preparedSampleRate, preparedBlockSize);
 }
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -55,21 +56,31 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     midi.clear();
 
     const int numSamples = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
-    const int ins = getTotalNumInputChannels();
-    const int outs = getTotalNumOutputChannels();
-    if (channels == 0)
+    const auto [left, right] = prepareChannels (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    if (left == nullptr)
         return;
 
-    if (ins == 0)
-        buffer.clear();
-    else if (ins == 1 && outs > 1 && numSamples > 0 && channels > 1)
-        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
-
     const auto transport = readTransport (getPlayHead());
-    // The layout says stereo, but only the buffer itself says how many channels there are.
-    float* right = (outs >= 2 && channels >= 2) ? buffer.getWritePointer (1) : nullptr;
-    process (buffer.getWritePointer (0), right, numSamples, transport);
+    engaged = ! hostBypassing && (bypassValue == nullptr || bypassValue->load() < 0.5f);
+    const double quartersPerSample = transport.bpm / (60.0 * preparedSampleRate);
+    int offset = 0;
+    do
+    {
+        const int length = std::min (preparedBlockSize, numSamples - offset);
+        auto piece = transport;
+        if (piece.isPlaying)
+            piece.ppqPosition += quartersPerSample * offset;
+
+        float* pieceRight = right != nullptr ? right + offset : nullptr;
+        process (left + offset, pieceRight, length, piece);
+        if (resetIfNotFinite())
+        {
+            juce::FloatVectorOperations::clear (left + offset, length);
+            if (pieceRight != nullptr)
+                juce::FloatVectorOperations::clear (pieceRight, length);
+        }
+        offset += length;
+    } while (offset < numSamples);
 }
 
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -77,11 +88,6 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     hostBypassing = true;
     processBlock (buffer, midi);
     hostBypassing = false;
-}
-
-bool Processor::isBypassed() const noexcept
-{
-    return hostBypassing || (bypassValue != nullptr && ! (bypassValue->load() < 0.5f));
 }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const

@@ -2,6 +2,9 @@
 
 #include "Bypass.h"
 
+#include <limits>
+#include "state/SavedState.h"
+
 namespace pedal
 {
 namespace
@@ -39,22 +42,24 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, int program, ju
 
 std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int size)
 {
-    if (data == nullptr || size <= 0)
+    const auto state = tinder::readStateTree (data, size, parameters.state.getType());
+    if (! state)
         return std::nullopt;
 
-    // The tag is compared without regard to case, as XmlElement::hasTagName compares; that
-    // function also asserts in debug builds on the case-insensitive matches accepted here.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return std::nullopt;
-
-    // The tag matched without regard to case; the restored tree takes the state type's own
-    // spelling so that the next save writes the tag it always writes.
-    juce::ValueTree state (parameters.state.getType());
-    state.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
-
-    const int program = static_cast<int> (state.getProperty (kProgramProperty, 0));
-    parameters.replaceState (state);
+    const int program = static_cast<int> (state->getProperty (kProgramProperty, 0));
+    tinder::restoreParameterTree (parameters, *state);
     return program;
+}
+
+int steppedProgram (int current, int count, int delta) noexcept
+{
+    // In 64 bits; the remainder keeps the sign of the dividend.
+    const auto n = static_cast<juce::int64> (count);
+    return static_cast<int> ((static_cast<juce::int64> (current) + n + delta) % n);
+}
+
+int programItemId (int program) noexcept
+{
+    return program >= 0 && program < std::numeric_limits<int>::max() ? program + 1 : 0;
 }
 } // namespace pedal

@@ -2,7 +2,7 @@
 // Programs and saved state as the pedals and Echo share them: compiled-in presets recalled over
 // the parameter tree, and the tree saved as binary XML with the index of the last recalled preset.
 
-#include "kit/Preset.h"
+#include "state/Preset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,4 +24,14 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, int program, ju
 // root tag is not the state type (compared without regard to case), changes nothing and gives no
 // value.
 std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters, const void* data, int size);
+
+// The previous or next program from current, wrapping in [0, count) for a count above 0. The
+// current program may lie anywhere an int can (a processor may report a restored one as it is),
+// so the sum cannot overflow; a current program below 0 may step to one below 0, which the
+// processor ignores.
+int steppedProgram (int current, int count, int delta) noexcept;
+
+// The preset box's item id of a program (program + 1); one with no id (below 0, or the largest
+// int) gives 0, which selects nothing.
+int programItemId (int program) noexcept;
 } // namespace pedal

@@ -15,8 +15,9 @@ TransportInfo readTransport (juce::AudioPlayHead* playHead)
         return transport;
 
     // A host can hand over NaN or infinities as easily as nonsense tempi; a value that is not
-    // finite counts as absent, so tempo-synced engines never divide by it.
-    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+    // finite, or a tempo of 0 or below (a host with no tempo to give), counts as absent, so
+    // tempo-synced engines never divide by it.
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
         transport.bpm = juce::jlimit (kMinBpm, kMaxBpm, *bpm);
 
     if (const auto meter = position->getTimeSignature(); meter.hasValue())

@@ -2,11 +2,14 @@
 // scale pays once), a new editor's first paint, the first paint after a resize once the size has
 // settled, a paint during a live drag-resize (the held image resampled), the whole editor once its
 // panel image is made (any later full repaint) and the LED changing (about 30 times a second while
-// the pedal plays).
+// the pedal plays). The Drive stands in for every pedal; the Sweep's first and full paints show
+// the same editor with a combo box in place of a toggle.
 #include "DriveProcessor.h"
+#include "SweepProcessor.h"
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
 #include "kit/DeviceImage.h"
+#include "HeapInUse.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,11 +18,12 @@
 
 namespace
 {
-struct DriveEditor
+template <typename Pedal>
+struct PedalEditor
 {
-    explicit DriveEditor (float scale)
+    explicit PedalEditor (float scale)
     {
-        processor = std::make_unique<DriveProcessor>();
+        processor = std::make_unique<Pedal>();
         editor = std::make_unique<pedal::Editor> (*processor);
         editor->setSize (juce::roundToInt (830.0f * scale), juce::roundToInt (500.0f * scale));
         processor->lightLevel = 0.6f;
@@ -32,17 +36,19 @@ struct DriveEditor
                 led = light;
     }
 
-    ~DriveEditor()
+    ~PedalEditor()
     {
         editor.reset();
         processor.reset();
     }
 
-    std::unique_ptr<DriveProcessor> processor;
+    std::unique_ptr<Pedal> processor;
     std::unique_ptr<pedal::Editor> editor;
     pedal::Editor::Panel* panel = nullptr;
     pedal::Editor::Light* led = nullptr;
 };
+
+using DriveEditor = PedalEditor<DriveProcessor>;
 
 float scaleOf (const benchmark::State& state)
 {
@@ -63,13 +69,14 @@ void BM_FaceFromScratch (benchmark::State& state)
     }
 }
 
-void BM_FirstEditorPaint (benchmark::State& state)
+template <typename Pedal>
+void firstEditorPaint (benchmark::State& state)
 {
     const float scale = scaleOf (state);
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto drive = std::make_unique<DriveEditor> (scale);
+        auto drive = std::make_unique<PedalEditor<Pedal>> (scale);
         juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
         state.ResumeTiming();
         {
@@ -80,6 +87,16 @@ void BM_FirstEditorPaint (benchmark::State& state)
         drive.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_FirstEditorPaint (benchmark::State& state)
+{
+    firstEditorPaint<DriveProcessor> (state);
+}
+
+void BM_SweepFirstEditorPaint (benchmark::State& state)
+{
+    firstEditorPaint<SweepProcessor> (state);
 }
 
 // Paints after the window took a size one pixel different each time: `hold` false is the settled
@@ -120,9 +137,10 @@ void BM_PaintDuringResize (benchmark::State& state)
     paintsAfterResizes (state, true);
 }
 
-void BM_FullEditorPaint (benchmark::State& state)
+template <typename Pedal>
+void fullEditorPaint (benchmark::State& state)
 {
-    DriveEditor drive (scaleOf (state));
+    PedalEditor<Pedal> drive (scaleOf (state));
     juce::Image image (juce::Image::ARGB, drive.editor->getWidth(), drive.editor->getHeight(), true);
     {
         juce::Graphics warm (image);
@@ -133,6 +151,16 @@ void BM_FullEditorPaint (benchmark::State& state)
         juce::Graphics g (image);
         drive.editor->paintEntireComponent (g, true);
     }
+}
+
+void BM_FullEditorPaint (benchmark::State& state)
+{
+    fullEditorPaint<DriveProcessor> (state);
+}
+
+void BM_SweepFullEditorPaint (benchmark::State& state)
+{
+    fullEditorPaint<SweepProcessor> (state);
 }
 
 void BM_LedRepaint (benchmark::State& state)
@@ -158,22 +186,38 @@ void BM_LedRepaint (benchmark::State& state)
 }
 } // namespace
 
+// The memory an open editor keeps once it has been painted: the first one of the process (which
+// also fills the family's shared textures and shadow copies) and another opened beside it.
+void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    for (auto _ : state)
+    {
+        const auto openAndPaint = [scale] {
+            auto drive = std::make_unique<DriveEditor> (scale);
+            juce::Image image (juce::Image::RGB, drive->editor->getWidth(), drive->editor->getHeight(), false);
+            {
+                juce::Graphics g (image);
+                drive->editor->paintEntireComponent (g, true);
+            }
+            return drive;
+        };
+        const double before = tinderbench::heapMegabytesInUse();
+        auto first = openAndPaint();
+        const double afterFirst = tinderbench::heapMegabytesInUse();
+        auto second = openAndPaint();
+        const double afterSecond = tinderbench::heapMegabytesInUse();
+        state.counters["first_editor_MB"] = afterFirst - before;
+        state.counters["another_editor_MB"] = afterSecond - afterFirst;
+    }
+}
+
 BENCHMARK (BM_FaceFromScratch)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstPaintAfterResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PaintDuringResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SweepFirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SweepFullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LedRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-
-// JUCE's GUI singletons must exist around the run and be gone before the program ends.
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    juce::DeletedAtShutdown::deleteAll();
-    return 0;
-}
+BENCHMARK (BM_MemoryHeldByAnOpenEditor)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);

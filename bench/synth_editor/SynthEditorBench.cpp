@@ -4,6 +4,7 @@
 #include "TindervaleEditor.h"
 #include "TindervaleProcessor.h"
 
+#include "HeapInUse.h"
 #include "kit/DeviceImage.h"
 #include "kit/VUMeter.h"
 
@@ -132,4 +133,29 @@ void BM_TimerTickRepaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_TimerTickRepaint)->Arg (90)->Arg (200)->Unit (benchmark::kMillisecond);
+
+// The memory an open editor keeps once it has been painted: the first one of the process (which
+// also fills the family's shared textures and shadow copies) and another opened beside it.
+void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    for (auto _ : state)
+    {
+        const auto openAndPaint = [scale] {
+            auto rig = std::make_unique<Rig> (scale);
+            rig->paint();
+            return rig;
+        };
+        // The window the rig paints into is the host's, not the editor's.
+        const auto windowMB = [] (const Rig& rig) { return rig.image.getWidth() * rig.image.getHeight() * 4.0 / (1024.0 * 1024.0); };
+        const double before = tinderbench::heapMegabytesInUse();
+        auto first = openAndPaint();
+        const double afterFirst = tinderbench::heapMegabytesInUse();
+        auto second = openAndPaint();
+        const double afterSecond = tinderbench::heapMegabytesInUse();
+        state.counters["first_editor_MB"] = afterFirst - before - windowMB (*first);
+        state.counters["another_editor_MB"] = afterSecond - afterFirst - windowMB (*second);
+    }
+}
+BENCHMARK (BM_MemoryHeldByAnOpenEditor)->Arg (100)->Arg (200)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace

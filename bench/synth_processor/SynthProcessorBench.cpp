@@ -1,7 +1,8 @@
 // The whole synthesizer processor (parameter snapshot, MIDI split, eight voices, echo, spring)
 // for its most expensive patch, as a real-time factor at three block sizes. The MIDI stream is
 // laid out in absolute time, so every block size sees the same events per second and the
-// difference between them is the per-block cost alone.
+// difference between them is the per-block cost alone. Each runs on both voice kernels (SSE2 four
+// lanes, AVX2 eight), side by side.
 #include "RealTime.h"
 #include "TindervaleProcessor.h"
 
@@ -70,10 +71,16 @@ juce::MidiBuffer schedule()
     return midi;
 }
 
-void processorAtBlockSize (benchmark::State& state)
+void processorAtBlockSize (benchmark::State& state, LanePath path)
 {
     static juce::ScopedJuceInitialiser_GUI juce;
     const int blockSize = static_cast<int> (state.range (0));
+    const LanePath previous = activeLanePath();
+    if (! forceLanePath (path))
+    {
+        state.SkipWithError ("this processor lacks the lane path");
+        return;
+    }
 
     TindervaleProcessor processor;
     worstCasePatch (processor);
@@ -97,7 +104,9 @@ void processorAtBlockSize (benchmark::State& state)
     if (processor.activeVoices.load() != 8)
         state.SkipWithError ("the patch did not keep eight voices sounding");
     tinderbench::reportRealTime (state, blockSize / kSampleRate);
+    forceLanePath (previous);
 }
 } // namespace
 
-BENCHMARK (processorAtBlockSize)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (processorAtBlockSize, SSE2, LanePath::sse2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (processorAtBlockSize, AVX2, LanePath::avx2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);

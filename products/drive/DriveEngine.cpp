@@ -1,5 +1,6 @@
 #include "DriveEngine.h"
 
+#include "EffectMath.h"
 #include "FastTanh.h"
 
 #include <algorithm>
@@ -30,23 +31,9 @@ constexpr float kResetPower = 1.0e-4f;
 constexpr float kMinLevelDb = -36.0f;
 constexpr float kMaxLevelDb = 12.0f;
 
-// Clamps like std::clamp but sends NaN to the low end: a NaN parameter (hosts can send one, and
-// a saved state can hold one) must not reach a filter coefficient.
-float clampOrLow (float value, float low, float high) noexcept
-{
-    return value >= low ? std::min (value, high) : low;
-}
-
-float decibelsToGain (float decibels) noexcept
-{
-    return std::pow (10.0f, decibels / 20.0f);
-}
-
-// One-pole coefficient of a time constant in seconds.
-float timeCoefficient (float seconds, float rate) noexcept
-{
-    return 1.0f - std::exp (-1.0f / (seconds * rate));
-}
+using effect_math::clampOrLow;
+using effect_math::decibelsToGain;
+using effect_math::timeCoefficient;
 
 // One-pole coefficient of a corner frequency in hertz.
 float cornerCoefficient (float hertz, float rate) noexcept

@@ -1,5 +1,7 @@
 #include "DriveParameters.h"
 
+#include "DriveEngine.h"
+
 #include "kit/Knob.h"
 #include "kit/ValueText.h"
 #include "pedal/Parameters.h"
@@ -37,22 +39,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     using Range = juce::NormalisableRange<float>;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { "mode", 1 }, "Mode", juce::StringArray { "Tape", "Overdrive", "Fuzz", "Crush" }, 1));
+    // The engine's own defaults are the parameters' defaults: one place for both.
+    const DriveParams defaults;
 
-    pedal::addFloatParameter (layout, "drive", "Drive", Range (0.0f, 60.0f), 18.0f, tinderui::decibelText);
-    pedal::addFloatParameter (layout, "tone", "Tone", Range (0.0f, 1.0f), 0.5f, tinderui::percentText);
-    pedal::addFloatParameter (layout, "level", "Level", Range (-24.0f, 12.0f), 0.0f, tinderui::decibelText);
-    pedal::addFloatParameter (layout, "mix", "Mix", Range (0.0f, 1.0f), 1.0f, tinderui::percentText);
-    pedal::addFloatParameter (layout, "bias", "Bias", Range (-0.5f, 0.5f), 0.0f, tinderui::signedPercentText);
-    pedal::addFloatParameter (layout, "lowkeep", "Low keep", Range (0.0f, 300.0f), 0.0f, lowKeepText);
-    pedal::addFloatParameter (layout, "gate", "Gate", Range (0.0f, 1.0f), 0.0f, gateText);
-    pedal::addFloatParameter (layout, "bits", "Bits", Range (2.0f, 16.0f, 1.0f), 8.0f, bitsText);
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "mode", 1 }, "Mode", juce::StringArray { "Tape", "Overdrive", "Fuzz", "Crush" }, defaults.mode));
+
+    pedal::addFloatParameter (layout, "drive", "Drive", Range (0.0f, 60.0f), defaults.drive, tinderui::decibelText);
+    pedal::addFloatParameter (layout, "tone", "Tone", Range (0.0f, 1.0f), defaults.tone, tinderui::percentText);
+    pedal::addFloatParameter (layout, "level", "Level", Range (-24.0f, 12.0f), defaults.level, tinderui::decibelText);
+    pedal::addFloatParameter (layout, "mix", "Mix", Range (0.0f, 1.0f), defaults.mix, tinderui::percentText);
+    pedal::addFloatParameter (layout, "bias", "Bias", Range (-0.5f, 0.5f), defaults.bias, tinderui::signedPercentText);
+    pedal::addFloatParameter (layout, "lowkeep", "Low keep", Range (0.0f, 300.0f), defaults.lowKeep, lowKeepText);
+    pedal::addFloatParameter (layout, "gate", "Gate", Range (0.0f, 1.0f), defaults.gate, gateText);
+    pedal::addFloatParameter (layout, "bits", "Bits", Range (2.0f, 16.0f, 1.0f), defaults.bits, bitsText);
     Range crushRate (1000.0f, 48000.0f);
     crushRate.setSkewForCentre (8000.0f);
-    pedal::addFloatParameter (layout, "crushrate", "Crush rate", crushRate, 12000.0f, kilohertzText);
+    pedal::addFloatParameter (layout, "crushrate", "Crush rate", crushRate, defaults.crushRate, kilohertzText);
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "autolevel", 1 }, "Auto level", true));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "autolevel", 1 }, "Auto level", defaults.autoLevel));
     pedal::addBypassParameter (layout);
     return layout;
 }

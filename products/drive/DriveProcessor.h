@@ -3,6 +3,7 @@
 // and panel, running DriveEngine around a four-times oversampler.
 
 #include "DriveEngine.h"
+#include "DriveParameters.h"
 #include "pedal/Processor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -20,29 +21,18 @@ public:
     double getTailLengthSeconds() const override { return 0.05; }
     void prepare (double sampleRate, int maximumBlockSize) override;
     void process (float* left, float* right, int numSamples, const pedal::TransportInfo& transport) override;
+    bool resetIfNotFinite() noexcept override;
 
 private:
     using Oversampler = juce::dsp::Oversampling<float>;
 
-    void build (double sampleRate, int maximumBlockSize);
     DriveParams readParams() const noexcept;
 
     DriveEngine engine;
     // One oversampler per channel count, both built in prepare: a host may hand a mono block to
     // a stereo layout and the oversampler's channel count is fixed at construction.
     std::array<std::unique_ptr<Oversampler>, 2> oversampling;
-    int maximumBlockSize = 512;
-    double preparedSampleRate = 48000.0;
 
-    std::atomic<float>* mode = nullptr;
-    std::atomic<float>* drive = nullptr;
-    std::atomic<float>* tone = nullptr;
-    std::atomic<float>* level = nullptr;
-    std::atomic<float>* mix = nullptr;
-    std::atomic<float>* bias = nullptr;
-    std::atomic<float>* lowKeep = nullptr;
-    std::atomic<float>* gate = nullptr;
-    std::atomic<float>* bits = nullptr;
-    std::atomic<float>* crushRate = nullptr;
-    std::atomic<float>* autoLevel = nullptr;
+    // Raw values of the parameters in host order, resolved once at construction.
+    std::array<std::atomic<float>*, drive::kParameterIds.size()> raw {};
 };

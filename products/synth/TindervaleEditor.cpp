@@ -65,9 +65,8 @@ TindervaleEditor::TindervaleEditor (TindervaleProcessor& processorToEdit)
 {
     setLookAndFeel (&lookAndFeel);
     panel.setOpaque (true); // the background covers it edge to edge
-    // The panel keeps the whole face as a device image, so a full paint of the window is one copy
-    // at any size; each control keeps its own, so repainting a region of the face does not redraw
-    // the knobs in it (a knob costs two blurred drop shadows and 36 knurl ridges).
+    // The panel keeps the whole face, controls included, as a device image, so a full paint of the
+    // window is one copy at any size and a repaint touches only what asked for it.
     panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
     addAndMakeVisible (panel);
 
@@ -185,7 +184,6 @@ tinderui::Knob* TindervaleEditor::addKnob (const juce::String& parameterID, cons
                                            juce::StringArray labels)
 {
     auto* knob = knobs.add (new tinderui::Knob (processor.parameters, parameterID, caption, style, std::move (labels)));
-    knob->setCachedComponentImage (new tinderui::DeviceImageCache (*knob, panel));
     panel.addAndMakeVisible (knob);
     return knob;
 }
@@ -194,7 +192,6 @@ tinderui::ToggleSwitch* TindervaleEditor::addSwitch (const juce::String& paramet
                                                      const juce::String& onLabel, const juce::String& offLabel)
 {
     auto* toggle = switches.add (new tinderui::ToggleSwitch (processor.parameters, parameterID, caption, onLabel, offLabel));
-    toggle->setCachedComponentImage (new tinderui::DeviceImageCache (*toggle, panel));
     panel.addAndMakeVisible (toggle);
     return toggle;
 }

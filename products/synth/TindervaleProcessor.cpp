@@ -2,6 +2,7 @@
 
 #include "EffectMath.h"
 #include "TindervaleEditor.h"
+#include "state/SavedState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +118,8 @@ void TindervaleProcessor::updateEngineSettings (double tempoBpm)
     const auto index = [&] (int i) { return static_cast<int> (value (i)); };
     const auto on = [&] (int i) { return value (i) > 0.5f; };
 
-    EngineSettings s;
+    auto& s = engineSettings;
+    s = EngineSettings {};
     s.range[0] = index (synthParameterIndex ("osc1Range"));
     s.wave[0] = index (synthParameterIndex ("osc1Wave"));
     s.level[0] = value (synthParameterIndex ("osc1Level"));
@@ -196,6 +198,8 @@ void TindervaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     {
         midiMessages.clear();
         outputLevel.store (0.0f);
+        // Nothing sounds, whatever the voices last held: the ACTIVE lamp goes out with the sound.
+        activeVoices.store (0);
         return;
     }
 
@@ -409,27 +413,17 @@ void TindervaleProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TindervaleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    const auto tree = tinder::readStateTree (data, sizeInBytes, parameters.state.getType());
+    if (! tree)
         return;
-
-    // The tag is compared without regard to case, as hasTagName does, but without its debug
-    // assertion, which would fire on a state that is valid here.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return;
-
-    // The restored tree takes the state type's own spelling, so a blob accepted under another
-    // case is saved again under the tag this product always writes.
-    juce::ValueTree tree (parameters.state.getType());
-    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     // A program outside the preset list counts as absent. Left as it is, a VST3 host's controller
     // would clamp it to the last preset right after the restore and recall that preset over the
     // values just restored.
-    const int program = static_cast<int> (tree.getProperty ("program", 0));
+    const int program = static_cast<int> (tree->getProperty ("program", 0));
     currentProgram.store (juce::isPositiveAndBelow (program, getNumPrograms()) ? program : 0);
 
-    parameters.replaceState (tree);
+    tinder::restoreParameterTree (parameters, *tree);
     updateHostDisplay (programChanged());
 }
 

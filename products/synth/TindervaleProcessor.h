@@ -50,7 +50,9 @@ public:
     // it. For the message thread and tests; the audio thread reads its snapshot by index.
     float getParameterValue (const char* parameterId) const;
 
-    // What the last snapshot handed to the effects; audio-thread data, for tests on that thread.
+    // What the last snapshot handed to the engine and the effects; audio-thread data, for tests
+    // on that thread.
+    const EngineSettings& getEngineSettings() const noexcept { return engineSettings; }
     const EchoSettings& getEchoSettings() const noexcept { return echoSettings; }
     const SpringSettings& getSpringSettings() const noexcept { return springSettings; }
 
@@ -80,6 +82,7 @@ private:
     SynthEngine engine;
     TapeEcho tapeEcho;
     SpringReverb springReverb;
+    EngineSettings engineSettings;
     EchoSettings echoSettings;
     SpringSettings springSettings;
 

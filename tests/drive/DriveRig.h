@@ -1,64 +1,19 @@
 #pragma once
-// A prepared Drive with plain-value parameter access and a renderer that feeds whole signals
-// through processBlock in host blocks of a chosen size.
+// A prepared Drive: the pedal rig of the test support, with the Drive's latency.
 
 #include "DriveProcessor.h"
-
-#include <vector>
+#include "PedalRig.h"
 
 namespace drivetest
 {
-using Channels = std::vector<std::vector<float>>;
+using Channels = tindertest::Channels;
 
 inline constexpr double kRate = 48000.0;
 inline constexpr int kLatency = 61;
 
-struct DriveRig
+struct DriveRig : tindertest::PedalRig<DriveProcessor>
 {
-    explicit DriveRig (int maximumBlockSize = 512, double sampleRate = kRate, bool mono = false)
-    {
-        if (mono)
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
-            layout.outputBuses.add (juce::AudioChannelSet::mono());
-            drive.setBusesLayout (layout);
-        }
-        drive.prepareToPlay (sampleRate, maximumBlockSize);
-    }
-
-    void set (const char* id, float plain)
-    {
-        auto* p = drive.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    }
-
-    float value (const char* id) { return drive.parameters.getRawParameterValue (id)->load(); }
-
-    // Processes the channels in consecutive host blocks of blockSize samples.
-    Channels render (const Channels& input, int blockSize, bool hostBypass = false)
-    {
-        const int numChannels = static_cast<int> (input.size());
-        const int length = static_cast<int> (input[0].size());
-        Channels output (input.size(), std::vector<float> (static_cast<std::size_t> (length)));
-        juce::AudioBuffer<float> buffer (numChannels, blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < length; start += blockSize)
-        {
-            const int n = std::min (blockSize, length - start);
-            buffer.setSize (numChannels, n, false, false, true);
-            for (int ch = 0; ch < numChannels; ++ch)
-                buffer.copyFrom (ch, 0, input[static_cast<std::size_t> (ch)].data() + start, n);
-            if (hostBypass)
-                drive.processBlockBypassed (buffer, midi);
-            else
-                drive.processBlock (buffer, midi);
-            for (int ch = 0; ch < numChannels; ++ch)
-                std::copy_n (buffer.getReadPointer (ch), n, output[static_cast<std::size_t> (ch)].begin() + start);
-        }
-        return output;
-    }
-
-    DriveProcessor drive;
+    using PedalRig::PedalRig;
+    DriveProcessor& drive = pedal;
 };
 } // namespace drivetest

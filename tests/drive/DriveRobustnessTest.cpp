@@ -2,8 +2,7 @@
 // parameter values, bad saved state, odd preparation, and the allocation-free audio path.
 #include "DriveRig.h"
 
-#include "AllocationCounter.h"
-#include "FakePlayHead.h"
+#include "HostAbuse.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +19,12 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-Channels steadyNoise (std::size_t length)
-{
-    return { tindertest::noise (length, 7, 0.3f), tindertest::noise (length, 8, 0.3f) };
-}
+using tindertest::steadyNoise;
 
 // After whatever was done to it, the Drive must give a finite, audible output from normal input.
 void expectHealthy (DriveRig& rig, const std::string& what)
 {
-    const auto output = rig.render (steadyNoise (9600), 480);
-    for (std::size_t ch = 0; ch < 2; ++ch)
-    {
-        EXPECT_TRUE (tindertest::allFinite (output[ch])) << what << ", channel " << ch;
-        EXPECT_GT (tindertest::rms (std::span (output[ch]).last (4800)), 0.01) << what << ", channel " << ch;
-    }
-    EXPECT_TRUE (std::isfinite (rig.drive.lightLevel.load())) << what;
+    tindertest::expectHealthy (rig, what, 0.01);
 }
 } // namespace
 
@@ -105,30 +95,7 @@ TEST (DriveRobustness, NonFiniteParameterValuesAreHarmless)
 TEST (DriveRobustness, RandomBytesIntoSetStateInformation)
 {
     DriveRig rig;
-    juce::MemoryBlock saved;
-    rig.drive.getStateInformation (saved);
-
-    juce::Random random (1234);
-    for (int trial = 0; trial < 300; ++trial)
-    {
-        juce::MemoryBlock blob (static_cast<std::size_t> (random.nextInt (400)));
-        random.fillBitsRandomly (blob.getData(), blob.getSize());
-        // Half the blobs get the binary XML header so the parser sees the garbage too.
-        if (trial % 2 == 0 && blob.getSize() >= 8)
-        {
-            const juce::uint32 header[2] = { 0x21324356u, static_cast<juce::uint32> (blob.getSize() - 8) };
-            std::memcpy (blob.getData(), header, sizeof (header));
-        }
-        // Corrupted copies of a real state: the tag survives, the rest may not.
-        if (trial % 3 == 0)
-        {
-            blob = saved;
-            for (int k = 0; k < 8; ++k)
-                static_cast<char*> (blob.getData())[8 + random.nextInt (static_cast<int> (saved.getSize()) - 9)]
-                    = static_cast<char> (random.nextInt (256));
-        }
-        rig.drive.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
-    }
+    tindertest::feedRandomStates (rig.drive, 300, 1234, [] {});
     EXPECT_GE (rig.drive.getCurrentProgram(), 0);
     expectHealthy (rig, "after random state");
 }
@@ -152,15 +119,7 @@ TEST (DriveRobustness, StateWithNonFiniteValuesIsHarmless)
 
 TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)
 {
-    struct Case
-    {
-        double sampleRate;
-        int blockSize;
-    };
-    const Case cases[] = { { 48000.0, 0 }, { 48000.0, -512 }, { 0.0, 512 }, { -44100.0, 256 },
-                           { std::numeric_limits<double>::quiet_NaN(), 128 }, { 0.0, 0 }, { 44100.0, 1 },
-                           { 48000.0, std::numeric_limits<int>::max() }, { 1.0e-300, 512 }, { 1.0e12, 512 } };
-    for (const auto& c : cases)
+    for (const auto& c : tindertest::oddPreparations())
     {
         DriveRig rig;
         rig.drive.prepareToPlay (c.sampleRate, c.blockSize);
@@ -171,60 +130,19 @@ TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)
 
 TEST (DriveRobustness, ProcessesBeforeAnyPreparation)
 {
-    DriveProcessor drive;
-    juce::AudioBuffer<float> buffer (2, 2048);
-    const auto input = tindertest::noise (2048, 3, 0.3f);
-    for (int ch = 0; ch < 2; ++ch)
-        buffer.copyFrom (ch, 0, input.data(), 2048);
-    juce::MidiBuffer midi;
-    drive.processBlock (buffer, midi);
-    EXPECT_TRUE (tindertest::allFinite (std::span (buffer.getReadPointer (0), 2048)));
-    EXPECT_GT (tindertest::rms (std::span (buffer.getReadPointer (0) + 1024, 1024)), 0.01);
+    tindertest::expectPlaysBeforePreparation<DriveProcessor> (0.01);
 }
 
 TEST (DriveRobustness, ProcessBlockAllocatesNothing)
 {
-    struct Case
-    {
-        const char* what;
-        bool mono;
-        int prepared;
-        int block;
-        bool hostBypass;
-    };
-    const Case cases[] = {
-        { "stereo", false, 512, 512, false },
-        { "mono", true, 512, 512, false },
-        { "host block larger than prepared", false, 512, 4096, false },
-        { "short block", false, 512, 17, false },
-        { "host bypass", false, 512, 512, true },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : tindertest::hostBlockCases())
         for (int mode = 0; mode < 4; ++mode)
         {
-            DriveRig rig (c.prepared, drivetest::kRate, c.mono);
-            auto head = tindertest::FakePlayHead::playing (120.0, 2.0);
-            rig.drive.setPlayHead (&head);
-            rig.set ("mode", static_cast<float> (mode));
-            rig.set ("lowkeep", 100.0f);
-            rig.set ("gate", 0.5f);
-            const int channels = c.mono ? 1 : 2;
-            juce::AudioBuffer<float> buffer (channels, c.block);
-            const auto input = tindertest::noise (static_cast<std::size_t> (c.block), 9, 0.4f);
-            for (int ch = 0; ch < channels; ++ch)
-                buffer.copyFrom (ch, 0, input.data(), c.block);
-            juce::MidiBuffer midi;
-
-            tindertest::AllocationCounter counter;
-            for (int k = 0; k < 3; ++k)
-            {
-                if (c.hostBypass)
-                    rig.drive.processBlockBypassed (buffer, midi);
-                else
-                    rig.drive.processBlock (buffer, midi);
-            }
-            counter.stop();
-            EXPECT_EQ (counter.count(), 0u) << c.what << ", mode " << mode;
-            rig.drive.setPlayHead (nullptr);
+            const auto allocations = tindertest::allocationsForBlocks<DriveProcessor> (c, [mode] (auto& rig) {
+                rig.set ("mode", static_cast<float> (mode));
+                rig.set ("lowkeep", 100.0f);
+                rig.set ("gate", 0.5f);
+            });
+            EXPECT_EQ (allocations, 0u) << c.what << ", mode " << mode;
         }
 }

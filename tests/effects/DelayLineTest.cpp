@@ -16,21 +16,28 @@ DelayLine lineHolding (std::initializer_list<float> values)
 }
 } // namespace
 
-TEST (DelayLine, ResizeGivesFourSlotsOfHeadroomAllZeroAndRewindsTheWriteIndex)
+TEST (DelayLine, ResizeGivesFourSlotsOfHeadroomOrExactlyTheLengthAllZeroAndRewindsTheWriteIndex)
 {
-    struct Case { int maximumDelay; int expectedSize; };
-    for (const auto& c : { Case { 0, 4 }, Case { 1, 5 }, Case { 124799, 124803 }, Case { -7, 4 } })
+    struct Case { bool exact; int length; int expectedSize; };
+    const Case cases[] = {
+        { false, 0, 4 }, { false, 1, 5 }, { false, 124799, 124803 }, { false, -7, 4 },
+        { true, 148, 148 }, { true, 1, 1 }, { true, 0, 1 }, { true, -3, 1 },
+    };
+    for (const auto& c : cases)
     {
         DelayLine line;
         line.resize (50);
         for (int i = 0; i < 13; ++i)
             line.write (1.0f + static_cast<float> (i));
 
-        line.resize (c.maximumDelay);
-        EXPECT_EQ (line.size(), c.expectedSize) << c.maximumDelay;
-        EXPECT_EQ (line.writeIndex, 0) << c.maximumDelay;
+        if (c.exact)
+            line.resizeExact (c.length);
+        else
+            line.resize (c.length);
+        EXPECT_EQ (line.size(), c.expectedSize) << c.exact << ", " << c.length;
+        EXPECT_EQ (line.writeIndex, 0) << c.length;
         for (float s : line.samples)
-            ASSERT_EQ (s, 0.0f) << "old contents survived resize (" << c.maximumDelay << ")";
+            ASSERT_EQ (s, 0.0f) << "old contents survived resize (" << c.length << ")";
     }
 }
 
@@ -123,4 +130,21 @@ TEST (ReadHermite, NonFiniteOrAbsurdPositionsReadSilenceInsteadOfStrayMemory)
     for (float position : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(), 3.0e9f, -3.0e9f })
         EXPECT_EQ (readHermite (line, position), 0.0f) << position;
+}
+
+TEST (ReadHermite, DoublePositionsResolveWhatFloatOnesCannotFarIntoALine)
+{
+    // A ramp through zero at slot 150000 (small integers, exact in float): the read returns the
+    // position's distance from that slot. A float position there resolves only 1/64 of a slot.
+    DelayLine line;
+    line.resize (200000);
+    for (int i = 0; i < line.size(); ++i)
+        line.samples[static_cast<std::size_t> (i)] = static_cast<float> (i - 150000);
+
+    for (const double fraction : { 0.3, 0.001, 0.77 })
+    {
+        SCOPED_TRACE (fraction);
+        EXPECT_NEAR (readHermite (line, 150000.0 + fraction), fraction, 1.0e-6);
+        EXPECT_GT (std::abs (readHermite (line, static_cast<float> (150000.0 + fraction)) - fraction), 1.0e-4);
+    }
 }

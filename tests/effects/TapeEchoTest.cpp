@@ -314,3 +314,52 @@ TEST (TapeEcho, ProcessingDoesNotAllocate)
     echo.process (left.data(), right.data(), 0, s);
     EXPECT_EQ (counter.count(), 0u);
 }
+
+// The wow as a listener hears it: how far and how fast each echo's time wobbles. A ramp goes in
+// with no feedback; the cubic read reproduces a ramp exactly, so every echo sample tells the delay
+// it was read at. That delay, less the echo time, is the wow: a 0.55 Hz sine 1.2 ms deep plus a
+// 6.3 Hz sine 0.12 ms deep on the left, starting a quarter cycle in, and 85 % of it on the right.
+TEST (TapeEcho, WowWobblesEachEchoByItsDepthsAndRates)
+{
+    constexpr double rate = 48000.0;
+    constexpr double slope = 1.0e-4;
+    constexpr float timeMs = 300.0f;
+    const int n = static_cast<int> (4.0 * rate);
+
+    auto settings = plainEcho (timeMs, 0.0f, 1.0f);
+    for (const float wow : { 1.0f, 0.5f })
+    {
+        SCOPED_TRACE (wow);
+        settings.wow = wow;
+        std::vector<float> in (static_cast<std::size_t> (n));
+        for (int i = 0; i < n; ++i)
+            in[static_cast<std::size_t> (i)] = static_cast<float> (slope * i);
+        auto left = in;
+        auto right = in;
+        TapeEcho fresh;
+        fresh.prepare (rate);
+        run (fresh, left, &right, settings);
+
+        const double target = timeMs * 0.001 * rate;
+        double worstLeft = 0.0, worstRight = 0.0, deepest = 0.0;
+        // From where both lines hold the ramp at every delay the wow can reach.
+        for (int i = static_cast<int> (1.1 * target) + 200; i < n; ++i)
+        {
+            const auto k = static_cast<std::size_t> (i);
+            const double readLeft = i - (left[k] - in[k]) / slope;
+            const double readRight = i - (right[k] - in[k]) / slope;
+            const double slow = std::sin (2.0 * std::numbers::pi * (0.55 * (i + 1) / rate));
+            const double fast = std::sin (2.0 * std::numbers::pi * (0.25 + 6.3 * (i + 1) / rate));
+            const double wowSamples = wow * (0.0012 * rate * slow + 0.00012 * rate * fast);
+            worstLeft = std::max (worstLeft, std::abs (readLeft - (target + 2.0 + wowSamples)));
+            worstRight = std::max (worstRight, std::abs (readRight - (1.012 * target + 2.0 + 0.85 * wowSamples)));
+            deepest = std::max (deepest, std::abs (readLeft - target - 2.0));
+        }
+        // The phases run in single precision, so over four seconds they drift a little from the
+        // exact sines: a few percent of the depth, far less than a wrong rate, depth or ratio.
+        const double tolerance = 0.05 * wow * 0.00132 * rate;
+        EXPECT_LT (worstLeft, tolerance);
+        EXPECT_LT (worstRight, tolerance);
+        EXPECT_GT (deepest, wow * 0.9 * 0.0012 * rate);
+    }
+}

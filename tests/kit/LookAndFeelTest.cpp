@@ -204,6 +204,20 @@ TEST (LookAndFeel, PopupFontAndColours)
     EXPECT_EQ (lookAndFeel.findColour (juce::TextButton::textColourOnId), juce::Colours::black);
 }
 
+// Combo boxes and their menus are panel texts like any other: the family's font at the
+// framework's sizes, so a change of the family's font reaches them too.
+TEST (LookAndFeel, ComboBoxesAndMenusUseTheFamilyFont)
+{
+    tinderui::LookAndFeel lookAndFeel;
+    juce::ComboBox box;
+    for (const auto& [height, expected] : { std::pair { 24, 16.0f }, { 16, 13.6f } })
+    {
+        box.setSize (170, height);
+        EXPECT_EQ (lookAndFeel.getComboBoxFont (box), tinderui::makeFont (expected, false, 0.0f)) << height;
+    }
+    EXPECT_EQ (lookAndFeel.getPopupMenuFont(), tinderui::makeFont (17.0f, false, 0.0f));
+}
+
 TEST (LookAndFeel, ComboBoxAndMenuColours)
 {
     juce::ComboBox box;

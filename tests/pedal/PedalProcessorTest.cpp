@@ -205,6 +205,94 @@ TEST (PedalProcessor, HostBypassRunsTheBlockWithThePedalBypassed)
     EXPECT_TRUE (pedal.bypassedInProcess);
 }
 
+TEST (PedalProcessor, PreparationKeepsTheLastUsableRateAndBlockSize)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double rate;
+        int block;
+        double preparedRate;
+        int preparedBlock;
+    };
+    // Applied in order to one pedal: each bad value leaves the one before it in force.
+    const Case cases[] = {
+        { 44100.0, 64, 44100.0, 64 },
+        { 0.0, 0, 44100.0, 64 },
+        { nan, -5, 44100.0, 64 },
+        { -48000.0, INT_MIN, 44100.0, 64 },
+        { 0.5, 128, 44100.0, 128 },
+        { 1.0e9, 1 << 20, 44100.0, pedal::Processor::kMaxChunkSamples },
+        { 192000.0, 1, 192000.0, 1 },
+    };
+    TestPedal pedal;
+    EXPECT_EQ (pedal.getPreparedSampleRate(), 48000.0) << "usable before any preparation";
+    EXPECT_EQ (pedal.getPreparedBlockSize(), 512);
+    for (const auto& c : cases)
+    {
+        pedal.prepareToPlay (c.rate, c.block);
+        EXPECT_EQ (pedal.preparedRate, c.preparedRate) << c.rate << ", " << c.block;
+        EXPECT_EQ (pedal.preparedBlock, c.preparedBlock) << c.rate << ", " << c.block;
+        EXPECT_EQ (pedal.getPreparedSampleRate(), c.preparedRate);
+        EXPECT_EQ (pedal.getPreparedBlockSize(), c.preparedBlock);
+    }
+}
+
+TEST (PedalProcessor, LongBlocksComeInPiecesOfThePreparedSizeWithTheTransportMovedOn)
+{
+    struct Case
+    {
+        bool prepare;
+        int block;
+        int expectedPiece;
+    };
+    const Case cases[] = {
+        { true, 512, 512 },
+        { false, 512, 512 }, // never prepared: the initial block size
+        { true, 100000, 8192 },
+    };
+    for (const auto& c : cases)
+    {
+        TestPedal pedal;
+        auto head = tindertest::FakePlayHead::playing (120.0, 4.0);
+        pedal.setPlayHead (&head);
+        if (c.prepare)
+            pedal.prepareToPlay (48000.0, c.block);
+        const int numSamples = 5 * c.expectedPiece + 440;
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        pedal.processBlock (buffer, midi);
+
+        ASSERT_EQ (pedal.pieces.size(), 6u) << c.block;
+        for (std::size_t k = 0; k < pedal.pieces.size(); ++k)
+        {
+            const int start = static_cast<int> (k) * c.expectedPiece;
+            EXPECT_EQ (pedal.pieces[k].left, buffer.getReadPointer (0) + start);
+            EXPECT_EQ (pedal.pieces[k].length, k < 5 ? c.expectedPiece : 440);
+            // 120 bpm at 48 kHz: 24000 samples per quarter.
+            EXPECT_DOUBLE_EQ (pedal.pieces[k].ppq, 4.0 + start / 24000.0);
+        }
+        pedal.setPlayHead (nullptr);
+    }
+}
+
+TEST (PedalProcessor, APieceWhoseStateWentNonFiniteIsResetAndSilencedAlone)
+{
+    TestPedal pedal;
+    pedal.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 192);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 192);
+    pedal.poisonedCall = 2;
+    juce::MidiBuffer midi;
+    pedal.processBlock (buffer, midi);
+    EXPECT_EQ (pedal.resets, 1);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 192; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), i >= 64 && i < 128 ? 0.0f : 0.5f) << ch << ", " << i;
+}
+
 TEST (PedalProcessor, ProcessRunsWithDenormalsFlushedAndTheCallerKeepsItsMode)
 {
     // A pedal's decaying filters and tails would otherwise crawl through subnormal numbers, which
@@ -246,6 +334,8 @@ TEST (PedalProcessor, TransportFromThePlayHead)
         { "playing without position", Head::reports, { 140.0, 4, 4, true, std::nullopt }, 140.0, 4, 4, false, 0.0 },
         { "NaN tempo and position", Head::reports, { nan, 4, 4, true, nan }, 120.0, 4, 4, false, 0.0 },
         { "infinite tempo", Head::reports, { inf, 4, 4, false, 0.0 }, 120.0, 4, 4, false, 0.0 },
+        { "zero tempo", Head::reports, { 0.0, 4, 4, false, 0.0 }, 120.0, 4, 4, false, 0.0 },
+        { "negative tempo", Head::reports, { -90.0, 4, 4, false, 0.0 }, 120.0, 4, 4, false, 0.0 },
     };
 
     for (const auto& c : cases)

@@ -51,10 +51,11 @@ inline std::vector<Preset> testPresets()
 class TestPedal final : public pedal::Processor
 {
 public:
-    TestPedal() : pedal::Processor (testInfo(), testLayout(), testPresets())
+    TestPedal() : pedal::Processor ("Tindervale Test Pedal", testInfo(), testLayout(), testPresets())
     {
         seenLeft.reserve (16384);
         seenRight.reserve (16384);
+        pieces.reserve (64);
     }
 
     double getTailLengthSeconds() const override { return 0.0; }
@@ -74,15 +75,24 @@ public:
     void process (float* left, float* right, int numSamples, const pedal::TransportInfo& t) override
     {
         ++calls;
+        if (pieces.size() < pieces.capacity())
+            pieces.push_back ({ left, numSamples, t.ppqPosition });
         hadRight = right != nullptr;
         samples = numSamples;
         transport = t;
-        bypassedInProcess = isBypassed();
+        bypassedInProcess = ! isEngaged();
         denormalsOffInProcess = juce::FloatVectorOperations::areDenormalsDisabled();
         seenLeft.assign (left, left + numSamples);
         if (right != nullptr)
             seenRight.assign (right, right + numSamples);
         lightLevel.store (0.25f);
+    }
+
+    bool resetIfNotFinite() noexcept override
+    {
+        const bool poisoned = calls == poisonedCall;
+        resets += poisoned ? 1 : 0;
+        return poisoned;
     }
 
     float value (const char* id) { return parameters.getRawParameterValue (id)->load(); }
@@ -93,7 +103,17 @@ public:
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 
+    struct Piece
+    {
+        const float* left;
+        int length;
+        double ppq;
+    };
+
     bool acceptAnyLayout = false;
+    int poisonedCall = -1; // resetIfNotFinite reports a fault after this call of process
+    int resets = 0;
+    std::vector<Piece> pieces;
     double preparedRate = 0.0;
     int preparedBlock = 0;
     int calls = 0;

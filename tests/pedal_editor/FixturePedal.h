@@ -86,7 +86,8 @@ class FixturePedal final : private FixtureDescription, public pedal::Processor
 public:
     explicit FixturePedal (const FixtureSpec& spec = {})
         : FixtureDescription (spec),
-          pedal::Processor (FixtureDescription::info, FixtureDescription::layout (spec), FixtureDescription::presets),
+          pedal::Processor ("Tindervale Fixture", FixtureDescription::info, FixtureDescription::layout (spec),
+                            FixtureDescription::presets),
           reportsNoPrograms (spec.reportsNoPrograms)
     {
     }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -180,6 +183,113 @@ TEST (PedalEditorLayout, DrivePanelFollowsItsDescription)
         light->getInterceptsMouseClicks (self, children);
         EXPECT_FALSE (self);
         EXPECT_FALSE (children);
+    }
+}
+
+// Every control moves its own parameter and no other when a person works it, and shows that
+// parameter when the host moves it: the knobs named in the description, the choice box, each
+// toggle and the footswitch.
+void expectEveryControlBoundToItsOwnParameter (pedal::Processor& processor)
+{
+    Editor editor (processor);
+    Controls controls (editor);
+    const auto& info = processor.getInfo();
+    auto& state = processor.parameters;
+
+    const auto values = [&processor] {
+        std::map<juce::String, float> result;
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                result[ranged->getParameterID()] = ranged->getValue();
+        return result;
+    };
+    // Works the control, then checks that exactly that parameter changed.
+    const auto expectMovesOnly = [&] (const juce::String& id, const std::function<void()>& gesture) {
+        SCOPED_TRACE (id.toStdString());
+        const auto before = values();
+        gesture();
+        const auto after = values();
+        for (const auto& [other, value] : after)
+        {
+            if (other == id)
+                EXPECT_NE (value, before.at (other)) << "the control does not move its parameter";
+            else
+                EXPECT_EQ (value, before.at (other)) << "the control of " << id << " also moves " << other;
+        }
+    };
+
+    std::vector<const pedal::KnobInfo*> knobs;
+    for (const auto& k : info.mainKnobs)
+        knobs.push_back (&k);
+    for (const auto& k : info.extraKnobs)
+        knobs.push_back (&k);
+    for (const auto* k : knobs)
+    {
+        auto* knob = editor.findKnob (k->parameterId);
+        ASSERT_NE (knob, nullptr) << k->parameterId;
+        auto& slider = knob->slider;
+        expectMovesOnly (k->parameterId, [&] {
+            const bool nearTop = slider.getValue() > 0.5 * (slider.getMinimum() + slider.getMaximum());
+            slider.setValue (nearTop ? slider.getMinimum() : slider.getMaximum(), juce::sendNotificationSync);
+        });
+        auto* parameter = state.getParameter (k->parameterId);
+        parameter->setValueNotifyingHost (0.25f);
+        EXPECT_NEAR (slider.getValue(), parameter->convertFrom0to1 (0.25f), 1.0e-3 * (slider.getMaximum() - slider.getMinimum()))
+            << k->parameterId;
+    }
+
+    if (info.comboParameterId != nullptr)
+    {
+        ASSERT_NE (controls.combo, nullptr);
+        auto& box = *controls.combo;
+        expectMovesOnly (info.comboParameterId, [&] {
+            box.setSelectedItemIndex (box.getSelectedItemIndex() == 0 ? box.getNumItems() - 1 : 0, juce::sendNotificationSync);
+        });
+        auto* parameter = state.getParameter (info.comboParameterId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (1.0f));
+        EXPECT_EQ (box.getSelectedItemIndex(), 1);
+    }
+
+    ASSERT_EQ (controls.toggles.size(), info.toggles.size());
+    for (const auto& t : info.toggles)
+    {
+        const auto found = std::find_if (controls.toggles.begin(), controls.toggles.end(),
+                                         [&] (auto* b) { return b->getButtonText() == juce::String (t.text); });
+        ASSERT_NE (found, controls.toggles.end()) << t.text;
+        auto& button = **found;
+        expectMovesOnly (t.parameterId, [&] { button.setToggleState (! button.getToggleState(), juce::sendNotificationSync); });
+        auto* parameter = state.getParameter (t.parameterId);
+        for (const float value : { 1.0f, 0.0f })
+        {
+            parameter->setValueNotifyingHost (value);
+            EXPECT_EQ (button.getToggleState(), value > 0.5f) << t.parameterId;
+        }
+    }
+
+    auto& footswitch = *controls.footswitch;
+    expectMovesOnly ("bypass", [&] { footswitch.setToggleState (! footswitch.getToggleState(), juce::sendNotificationSync); });
+    for (const float value : { 1.0f, 0.0f })
+    {
+        state.getParameter ("bypass")->setValueNotifyingHost (value);
+        EXPECT_EQ (footswitch.getToggleState(), value > 0.5f);
+    }
+}
+
+TEST (PedalEditorBindings, EveryControlMovesExactlyItsOwnParameter)
+{
+    {
+        SCOPED_TRACE ("Drive");
+        DriveProcessor drive;
+        expectEveryControlBoundToItsOwnParameter (drive);
+    }
+    {
+        SCOPED_TRACE ("fixture with extra knobs, a choice box and toggles");
+        FixtureSpec spec;
+        spec.numExtraKnobs = 2;
+        spec.combo = true;
+        spec.numToggles = 3;
+        FixturePedal fixture (spec);
+        expectEveryControlBoundToItsOwnParameter (fixture);
     }
 }
 
@@ -558,6 +668,83 @@ TEST (PedalLights, FootswitchCapMovesAndNutStays)
     EXPECT_GT (pixelAt (hovered, 22, 28).getBrightness(), pixelAt (up, 22, 28).getBrightness());
 }
 
+// A few landmarks of Drive's face (830 x 500) where the layout puts them: the orange body
+// between its edge and the plate, the dark plate from x 30, light steel screws at the four
+// corners, grooves at y 92, 254 and 384, and the footswitch's bright cap on its metal nut at
+// (415, 428). A piece drawn in the wrong place, or not at all, moves one of them.
+TEST (PedalFace, DriveLandmarksSitWhereTheLayoutPutsThem)
+{
+    DriveProcessor processor;
+    Editor editor (processor);
+    Controls controls (editor);
+    juce::Image face (juce::Image::RGB, 830, 500, true);
+    {
+        juce::Graphics g (face);
+        controls.panel->paint (g);
+    }
+    const juce::Image::BitmapData pixels (face, juce::Image::BitmapData::readOnly);
+    const auto orange = [&] (int x, int y) {
+        const auto c = pixels.getPixelColour (x, y);
+        return c.getRed() > c.getGreen() + 20 && c.getGreen() > c.getBlue() && c.getRed() > 60;
+    };
+    const auto dark = [&] (int x, int y) {
+        const auto c = pixels.getPixelColour (x, y);
+        return std::max ({ c.getRed(), c.getGreen(), c.getBlue() }) < 70;
+    };
+    const auto steel = [&] (int x, int y) {
+        const auto c = pixels.getPixelColour (x, y);
+        return std::abs (c.getRed() - c.getBlue()) < 30 && c.getGreen() > 80;
+    };
+
+    for (const int y : { 60, 250, 440 })
+    {
+        EXPECT_TRUE (orange (20, y)) << "body left of the plate at y " << y;
+        EXPECT_TRUE (orange (27, y)) << "body just outside the plate at y " << y;
+        EXPECT_TRUE (dark (33, y)) << "plate just inside its edge at y " << y;
+        EXPECT_TRUE (dark (796, y)) << "plate just inside its right edge at y " << y;
+        EXPECT_TRUE (orange (803, y)) << "body right of the plate at y " << y;
+    }
+
+    for (const auto& [cx, cy] : { std::pair { 19, 19 }, { 811, 19 }, { 19, 481 }, { 811, 481 } })
+    {
+        int steelPixels = 0, all = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (dx * dx + dy * dy <= 9)
+                {
+                    ++all;
+                    steelPixels += steel (cx + dx, cy + dy) ? 1 : 0;
+                }
+        EXPECT_GT (steelPixels, all / 2) << "screw at " << cx << ", " << cy;
+        EXPECT_TRUE (orange (cx, cy < 250 ? cy + 12 : cy - 12)) << "body beside the screw at " << cx << ", " << cy;
+    }
+
+    const auto rowBrightness = [&] (int y) {
+        double sum = 0.0;
+        for (int x = 300; x < 530; ++x)
+            sum += pixels.getPixelColour (x, y).getBrightness();
+        return sum / 230.0;
+    };
+    for (const int y : { 92, 254, 384 })
+    {
+        EXPECT_LT (rowBrightness (y), rowBrightness (y - 5) - 0.02) << "groove at y " << y;
+        EXPECT_LT (rowBrightness (y), rowBrightness (y + 5) - 0.02) << "groove at y " << y;
+    }
+    EXPECT_NEAR (rowBrightness (150), rowBrightness (145), 0.02) << "no groove where none belongs";
+
+    juce::Image whole (juce::Image::RGB, 830, 500, true);
+    {
+        juce::Graphics g (whole);
+        editor.paintEntireComponent (g, true);
+    }
+    const juce::Image::BitmapData shown (whole, juce::Image::BitmapData::readOnly);
+    const auto cap = shown.getPixelColour (415, 428);
+    EXPECT_GT (std::min ({ cap.getRed(), cap.getGreen(), cap.getBlue() }), 150) << "footswitch cap";
+    const auto nut = shown.getPixelColour (415 + 26, 428);
+    EXPECT_LT (std::abs (nut.getRed() - nut.getBlue()), 30) << "footswitch nut";
+    EXPECT_GT (nut.getGreen(), 50) << "footswitch nut";
+}
+
 TEST (PedalFace, ClippedRepaintsMatchTheFullFace)
 {
     DriveProcessor processor;
@@ -692,16 +879,9 @@ TEST (PedalEditorSnapshots, DriveAtScalesOneAndTwoAndBypassed)
     EXPECT_TRUE (tindertest::writePng (bypassed, "pedal_editor_drive_bypassed"));
 
     // The lamp and the LED go dark; the rest of the face stays.
-    auto brightness = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        float sum = 0.0f;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                sum += image.getPixelAt (x, y).getBrightness();
-        return sum / static_cast<float> (area.getWidth() * area.getHeight());
-    };
-    EXPECT_LT (brightness (bypassed, rect (275, 408, 40, 40)), brightness (one, rect (275, 408, 40, 40)) - 0.1f);
-    EXPECT_LT (brightness (bypassed, rect (766, 266, 12, 12)), brightness (one, rect (766, 266, 12, 12)) - 0.1f);
-    EXPECT_NEAR (brightness (bypassed, rect (40, 40, 300, 40)), brightness (one, rect (40, 40, 300, 40)), 1e-4f);
+    using tindertest::meanBrightness;
+    EXPECT_LT (meanBrightness (bypassed, rect (275, 408, 40, 40)), meanBrightness (one, rect (275, 408, 40, 40)) - 0.1f);
+    EXPECT_LT (meanBrightness (bypassed, rect (766, 266, 12, 12)), meanBrightness (one, rect (766, 266, 12, 12)) - 0.1f);
+    EXPECT_NEAR (meanBrightness (bypassed, rect (40, 40, 300, 40)), meanBrightness (one, rect (40, 40, 300, 40)), 1e-4f);
 }
 } // namespace

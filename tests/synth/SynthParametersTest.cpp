@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace synthtest;
@@ -328,4 +329,93 @@ TEST (SynthParameters, SnapshotCopiesEveryEffectControl)
     EXPECT_FLOAT_EQ (spring.decay, 0.1f);
     EXPECT_FLOAT_EQ (spring.tone, 0.8f);
     EXPECT_FLOAT_EQ (spring.mix, 0.6f);
+}
+
+// Every parameter, set to a value of its own that no other parameter and no default shares, must
+// arrive in its own field of the engine's or an effect's settings: a swapped pair, a field read
+// from a neighbour or a control that reaches nothing fails here.
+TEST (SynthParameters, SnapshotPutsEveryParameterInItsOwnField)
+{
+    struct Fields
+    {
+        const EngineSettings& engine;
+        const EchoSettings& echo;
+        const SpringSettings& spring;
+    };
+    struct Case
+    {
+        const char* id;
+        float plain;
+        std::function<float (const Fields&)> field;
+        float expected;
+    };
+    const Case cases[] = {
+        { "osc1Range", 4.0f, [] (const Fields& f) { return float (f.engine.range[0]); }, 4.0f },
+        { "osc1Wave", 5.0f, [] (const Fields& f) { return float (f.engine.wave[0]); }, 5.0f },
+        { "osc1Level", 0.11f, [] (const Fields& f) { return f.engine.level[0]; }, 0.11f },
+        { "osc2Range", 0.0f, [] (const Fields& f) { return float (f.engine.range[1]); }, 0.0f },
+        { "osc2Wave", 1.0f, [] (const Fields& f) { return float (f.engine.wave[1]); }, 1.0f },
+        { "osc2Tune", -3.3f, [] (const Fields& f) { return f.engine.tune[1]; }, -3.3f },
+        { "osc2Level", 0.22f, [] (const Fields& f) { return f.engine.level[1]; }, 0.22f },
+        { "osc3Range", 3.0f, [] (const Fields& f) { return float (f.engine.range[2]); }, 3.0f },
+        { "osc3Wave", 4.0f, [] (const Fields& f) { return float (f.engine.wave[2]); }, 4.0f },
+        { "osc3Tune", 5.5f, [] (const Fields& f) { return f.engine.tune[2]; }, 5.5f },
+        { "osc3Level", 0.33f, [] (const Fields& f) { return f.engine.level[2]; }, 0.33f },
+        { "tune", 1.25f, [] (const Fields& f) { return f.engine.masterTune; }, 1.25f },
+        { "noise", 0.44f, [] (const Fields& f) { return f.engine.noiseLevel; }, 0.44f },
+        { "noiseColor", 1.0f, [] (const Fields& f) { return float (f.engine.noiseColor); }, 1.0f },
+        { "drive", 0.55f, [] (const Fields& f) { return f.engine.drive; }, 0.55f },
+        { "cutoff", 4321.0f, [] (const Fields& f) { return f.engine.cutoff; }, 4321.0f },
+        { "emphasis", 0.66f, [] (const Fields& f) { return f.engine.emphasis; }, 0.66f },
+        { "contour", 0.77f, [] (const Fields& f) { return f.engine.contour; }, 0.77f },
+        { "keyTrack", 0.88f, [] (const Fields& f) { return f.engine.keyTrack; }, 0.88f },
+        { "fAttack", 0.012f, [] (const Fields& f) { return f.engine.filterAttack; }, 0.012f },
+        { "fDecay", 1.3f, [] (const Fields& f) { return f.engine.filterDecay; }, 1.3f },
+        { "fSustain", 0.14f, [] (const Fields& f) { return f.engine.filterSustain; }, 0.14f },
+        { "fRelease", 2.6f, [] (const Fields& f) { return f.engine.filterRelease; }, 2.6f },
+        { "aAttack", 0.021f, [] (const Fields& f) { return f.engine.ampAttack; }, 0.021f },
+        { "aDecay", 3.1f, [] (const Fields& f) { return f.engine.ampDecay; }, 3.1f },
+        { "aSustain", 0.41f, [] (const Fields& f) { return f.engine.ampSustain; }, 0.41f },
+        { "aRelease", 4.2f, [] (const Fields& f) { return f.engine.ampRelease; }, 4.2f },
+        { "glide", 0.7f, [] (const Fields& f) { return f.engine.glide; }, 0.7f },
+        { "lfoRate", 12.5f, [] (const Fields& f) { return f.engine.lfoRate; }, 12.5f },
+        { "lfoWave", 2.0f, [] (const Fields& f) { return float (f.engine.lfoWave); }, 2.0f },
+        { "modAmount", 0.31f, [] (const Fields& f) { return f.engine.modAmount; }, 0.31f },
+        { "modPitch", 0.42f, [] (const Fields& f) { return f.engine.modPitch; }, 0.42f },
+        { "modFilter", 0.53f, [] (const Fields& f) { return f.engine.modFilter; }, 0.53f },
+        { "drift", 0.64f, [] (const Fields& f) { return f.engine.drift; }, 0.64f },
+        { "voiceMode", 1.0f, [] (const Fields& f) { return f.engine.poly ? 1.0f : 0.0f; }, 1.0f },
+        { "legato", 0.0f, [] (const Fields& f) { return f.engine.legato ? 1.0f : 0.0f; }, 0.0f },
+        { "velocity", 0.71f, [] (const Fields& f) { return f.engine.velocitySens; }, 0.71f },
+        { "volume", -20.5f, [] (const Fields& f) { return f.engine.volume; }, -20.5f },
+        { "bendRange", 7.0f, [] (const Fields& f) { return f.engine.bendRange; }, 7.0f },
+        { "dlyOn", 1.0f, [] (const Fields& f) { return f.echo.on ? 1.0f : 0.0f; }, 1.0f },
+        // Free time (sync 0): the time knob in seconds becomes milliseconds.
+        { "dlyTime", 1.234f, [] (const Fields& f) { return f.echo.timeMs; }, 1234.0f },
+        { "dlySync", 0.0f, [] (const Fields& f) { return f.echo.timeMs; }, 1234.0f },
+        { "dlyFeedback", 1.05f, [] (const Fields& f) { return f.echo.feedback; }, 1.05f },
+        { "dlyTone", 0.19f, [] (const Fields& f) { return f.echo.tone; }, 0.19f },
+        { "dlyWow", 0.29f, [] (const Fields& f) { return f.echo.wow; }, 0.29f },
+        { "dlyMix", 0.39f, [] (const Fields& f) { return f.echo.mix; }, 0.39f },
+        { "rvbOn", 1.0f, [] (const Fields& f) { return f.spring.on ? 1.0f : 0.0f; }, 1.0f },
+        { "rvbDecay", 0.49f, [] (const Fields& f) { return f.spring.decay; }, 0.49f },
+        { "rvbTone", 0.59f, [] (const Fields& f) { return f.spring.tone; }, 0.59f },
+        { "rvbMix", 0.69f, [] (const Fields& f) { return f.spring.mix; }, 0.69f },
+    };
+    ASSERT_EQ (std::size (cases), kSynthParameterIds.size());
+
+    Rig rig;
+    for (const auto& c : cases)
+    {
+        auto* parameter = rig.processor.parameters.getParameter (c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        // Values that sit on a default would not show a field left untouched.
+        EXPECT_NE (parameter->convertFrom0to1 (parameter->getDefaultValue()), c.plain) << c.id;
+        setPlain (rig.processor, c.id, c.plain);
+    }
+    rig.processOne (32);
+
+    const Fields fields { rig.processor.getEngineSettings(), rig.processor.getEchoSettings(), rig.processor.getSpringSettings() };
+    for (const auto& c : cases)
+        EXPECT_NEAR (c.field (fields), c.expected, 2.0e-4f * std::max (1.0f, std::abs (c.expected))) << c.id;
 }

@@ -18,38 +18,41 @@ struct ProgramCase
 {
     const char* name;
     const char* category;
+    // What the preset sets over the defaults: "id value" pairs, choices by index, switches 0/1.
+    const char* values;
 };
 
-// Program order is what hosts store in their sessions, so it is pinned here.
+// Program order is what hosts store in their sessions, and each preset's sound is what users
+// chose it for, so both are pinned here, independent of the product's own list.
 const ProgramCase kPrograms[] = {
-    { "Init", "Init" },
-    { "Thick Bass", "Bass" },
-    { "Lead", "Lead" },
-    { "Brass", "Pad & Brass" },
-    { "Pluck", "Pluck & Keys" },
-    { "Sub", "Bass" },
-    { "Squelch", "Bass" },
-    { "Warm Pad", "Pad & Brass" },
-    { "Techno Arp", "Pluck & Keys" },
-    { "Filter Whistle", "Lead" },
-    { "Deep Ladder", "Bass" },
-    { "Sub Pressure", "Bass" },
-    { "Rubber Bass", "Bass" },
-    { "Rolling 16ths", "Bass" },
-    { "Funk Bass", "Bass" },
-    { "Clear Lead", "Lead" },
-    { "Singing Lead", "Lead" },
-    { "Square Lead", "Lead" },
-    { "Soft Sine Lead", "Lead" },
-    { "Deep Pluck Lead", "Lead" },
-    { "Glass Pluck", "Pluck & Keys" },
-    { "Marimba", "Pluck & Keys" },
-    { "Short Pluck", "Pluck & Keys" },
-    { "Bell Pluck", "Pluck & Keys" },
-    { "Felt Keys", "Pluck & Keys" },
-    { "Analog Strings", "Pad & Brass" },
-    { "Wind Noise", "FX" },
-    { "Laser Zap", "FX" },
+    { "Init", "Init", "" },
+    { "Thick Bass", "Bass", "osc1Range 1, osc2Range 1, osc2Wave 3, osc2Tune -0.02, osc2Level 0.7, osc3Range 0, osc3Level 0.6, cutoff 260, emphasis 0.35, contour 0.55, fDecay 0.35, fSustain 0.1, drive 0.5, aSustain 1, glide 0.04, volume -9" },
+    { "Lead", "Lead", "osc2Tune 0.03, osc3Range 3, osc3Wave 3, osc3Level 0.3, cutoff 900, emphasis 0.45, contour 0.6, fAttack 0.01, fDecay 0.8, fSustain 0.5, glide 0.08, drift 0.15, dlyOn 1, dlySync 4, dlyMix 0.25, volume -9" },
+    { "Brass", "Pad & Brass", "osc2Tune 0.04, osc3Range 2, osc3Tune -0.04, osc3Level 0.6, cutoff 500, emphasis 0.15, contour 0.65, fAttack 0.08, fDecay 0.6, fSustain 0.55, aAttack 0.04, aSustain 0.9, volume -10" },
+    { "Pluck", "Pluck & Keys", "voiceMode 1, osc1Wave 4, osc2Range 3, osc2Tune 0, osc2Level 0.4, cutoff 400, emphasis 0.5, contour 0.7, fAttack 0.001, fDecay 0.25, fSustain 0, aDecay 0.6, aSustain 0, aRelease 0.4, velocity 0.6, rvbOn 1, rvbMix 0.3, volume 1" },
+    { "Sub", "Bass", "osc1Range 1, osc1Wave 0, osc2Level 0, cutoff 600, emphasis 0, contour 0.1, aSustain 1, volume -4" },
+    { "Squelch", "Bass", "osc1Range 1, osc1Level 1, osc2Level 0, cutoff 180, emphasis 0.8, contour 0.75, fDecay 0.22, fSustain 0, drive 0.6, glide 0.06, volume -6" },
+    { "Warm Pad", "Pad & Brass", "voiceMode 1, osc2Tune 0.05, osc3Range 1, osc3Wave 0, osc3Level 0.5, cutoff 700, emphasis 0.2, contour 0.3, fAttack 1.2, fDecay 2, fSustain 0.6, fRelease 1.5, aAttack 0.8, aDecay 1, aSustain 0.9, aRelease 1.6, drift 0.6, modAmount 0.2, modFilter 0.15, lfoRate 0.3, rvbOn 1, rvbDecay 0.7, rvbMix 0.35, volume -14" },
+    { "Techno Arp", "Pluck & Keys", "osc1Wave 2, osc2Wave 3, osc2Range 3, osc2Tune 0.02, osc2Level 0.35, cutoff 520, emphasis 0.5, contour 0.55, fDecay 0.18, fSustain 0.05, aDecay 0.3, aSustain 0.5, glide 0.03, dlyOn 1, dlySync 4, dlyFeedback 0.55, dlyTone 0.35, dlyMix 0.35, rvbOn 1, rvbMix 0.2, volume -6" },
+    { "Filter Whistle", "Lead", "osc1Level 0, osc2Level 0, emphasis 1, keyTrack 1, cutoff 440, contour 0, aSustain 1, volume -5" },
+    { "Deep Ladder", "Bass", "osc1Range 1, osc2Range 1, osc2Wave 3, osc2Tune 0, osc2Level 0.55, osc3Range 0, osc3Wave 0, osc3Level 0.6, cutoff 380, emphasis 0.22, contour 0.35, keyTrack 0.4, fDecay 0.3, fSustain 0.2, drive 0.6, aSustain 1, aRelease 0.08, glide 0.03, drift 0.05, volume -11" },
+    { "Sub Pressure", "Bass", "osc1Range 0, osc1Wave 0, osc1Level 1, osc2Range 1, osc2Wave 3, osc2Tune 0, osc2Level 0.3, cutoff 250, emphasis 0, contour 0.15, aSustain 1, aRelease 0.1, drift 0, drive 0.35, volume -2" },
+    { "Rubber Bass", "Bass", "osc1Range 1, osc1Wave 3, osc2Range 1, osc2Wave 2, osc2Tune 0, osc2Level 0.4, cutoff 300, emphasis 0.55, contour 0.5, fDecay 0.12, fSustain 0, aDecay 0.3, aSustain 0.5, aRelease 0.06, drive 0.5, drift 0.05, velocity 0.5, volume -5" },
+    { "Rolling 16ths", "Bass", "osc2Wave 3, osc2Tune 0, osc2Level 0.5, cutoff 450, emphasis 0.48, contour 0.42, keyTrack 0.35, fAttack 0.001, fDecay 0.085, fSustain 0.04, fRelease 0.05, aAttack 0.001, aDecay 0.14, aSustain 0.55, aRelease 0.04, drive 0.6, drift 0, velocity 0.6, volume -6" },
+    { "Funk Bass", "Bass", "osc1Range 1, osc1Wave 4, osc2Level 0, cutoff 500, emphasis 0.35, contour 0.6, fDecay 0.18, fSustain 0, aDecay 0.35, aSustain 0, aRelease 0.08, velocity 0.6, drift 0.05, volume 1" },
+    { "Clear Lead", "Lead", "osc2Level 0, osc3Range 1, osc3Wave 3, osc3Level 0.5, cutoff 1100, emphasis 0.4, contour 0.45, fAttack 0.001, fDecay 0.22, fSustain 0.12, aDecay 0.5, aSustain 0.25, aRelease 0.3, drive 0.55, drift 0, dlyOn 1, dlySync 4, dlyFeedback 0.48, dlyTone 0.32, dlyWow 0, dlyMix 0.3, volume -7" },
+    { "Singing Lead", "Lead", "osc2Range 3, osc2Tune 0, osc2Level 0.3, cutoff 1800, emphasis 0.3, contour 0.3, fAttack 0.03, aSustain 0.9, aRelease 0.35, glide 0.06, legato 1, modAmount 0.12, modPitch 0.1, modFilter 0, lfoRate 5.2, drift 0.05, dlyOn 1, dlySync 4, dlyWow 0, dlyMix 0.22, volume -9" },
+    { "Square Lead", "Lead", "osc1Wave 3, osc2Wave 5, osc2Tune 0, osc2Level 0.4, cutoff 2400, emphasis 0.2, contour 0.25, aSustain 0.8, glide 0.04, drift 0.05, rvbOn 1, rvbMix 0.2, volume -14" },
+    { "Soft Sine Lead", "Lead", "osc1Wave 0, osc2Wave 0, osc2Range 3, osc2Tune 0, osc2Level 0.2, cutoff 2500, emphasis 0, contour 0.1, aAttack 0.02, aSustain 0.9, aRelease 0.4, glide 0.08, drift 0, dlyOn 1, dlySync 6, dlyWow 0, dlyMix 0.25, volume -12" },
+    { "Deep Pluck Lead", "Lead", "osc2Level 0, osc3Range 1, osc3Wave 3, osc3Level 0.6, cutoff 700, emphasis 0.32, contour 0.5, drive 0.5, fAttack 0.001, fDecay 0.16, fSustain 0, fRelease 0.2, aAttack 0.002, aDecay 0.42, aSustain 0.08, aRelease 0.3, drift 0, dlyOn 1, dlySync 4, dlyFeedback 0.5, dlyTone 0.3, dlyWow 0, dlyMix 0.4, rvbOn 1, rvbMix 0.2, volume -5" },
+    { "Glass Pluck", "Pluck & Keys", "voiceMode 1, osc1Wave 0, osc2Range 3, osc2Wave 5, osc2Tune 0, osc2Level 0.3, cutoff 1500, emphasis 0.15, contour 0.55, fDecay 0.1, fSustain 0, aDecay 0.4, aSustain 0, aRelease 0.4, drift 0, rvbOn 1, rvbMix 0.25, dlyOn 1, dlySync 4, dlyWow 0, dlyMix 0.22, volume 3" },
+    { "Marimba", "Pluck & Keys", "voiceMode 1, osc1Wave 0, osc2Range 4, osc2Wave 0, osc2Tune 0, osc2Level 0.25, cutoff 2000, emphasis 0.1, contour 0.3, fDecay 0.08, fSustain 0, aAttack 0.001, aDecay 0.25, aSustain 0, aRelease 0.2, velocity 0.7, drift 0, rvbOn 1, rvbMix 0.15, volume 6" },
+    { "Short Pluck", "Pluck & Keys", "voiceMode 1, osc2Wave 3, osc2Tune 0, osc2Level 0.45, cutoff 300, emphasis 0.45, contour 0.7, fAttack 0.001, fDecay 0.07, fSustain 0, aAttack 0.001, aDecay 0.18, aSustain 0, aRelease 0.12, velocity 0.5, drift 0, dlyOn 1, dlySync 4, dlyFeedback 0.35, dlyWow 0, dlyMix 0.2, volume 6" },
+    { "Bell Pluck", "Pluck & Keys", "voiceMode 1, osc1Wave 0, osc2Range 4, osc2Wave 3, osc2Tune 0, osc2Level 0.2, cutoff 3000, emphasis 0.15, contour 0.2, aAttack 0.001, aDecay 1.2, aSustain 0, aRelease 1, drift 0, rvbOn 1, rvbDecay 0.6, rvbMix 0.3, volume 2" },
+    { "Felt Keys", "Pluck & Keys", "voiceMode 1, osc1Wave 0, osc1Level 0.85, osc2Range 3, osc2Wave 0, osc2Tune 0, osc2Level 0.18, osc3Range 2, osc3Wave 1, osc3Level 0.15, cutoff 1300, emphasis 0.05, contour 0.35, keyTrack 0.6, fAttack 0.001, fDecay 0.6, fSustain 0, fRelease 0.6, aAttack 0.002, aDecay 1.6, aSustain 0, aRelease 1, velocity 0.8, drift 0, dlyOn 1, dlySync 4, dlyFeedback 0.35, dlyTone 0.25, dlyWow 0, dlyMix 0.2, volume 0" },
+    { "Analog Strings", "Pad & Brass", "voiceMode 1, osc2Range 3, osc2Wave 1, osc2Tune 0, osc2Level 0.3, cutoff 1200, emphasis 0.1, contour 0.25, fAttack 0.6, fDecay 1.5, fSustain 0.5, aAttack 0.5, aSustain 0.9, aRelease 1.2, modAmount 0.2, modPitch 0.04, modFilter 0, lfoRate 4.5, drift 0.1, rvbOn 1, rvbMix 0.2, volume -13" },
+    { "Wind Noise", "FX", "osc1Level 0, osc2Level 0, noise 0.8, noiseColor 1, cutoff 800, emphasis 0.7, contour 0, keyTrack 1, modAmount 0.6, modFilter 0.5, modPitch 0, lfoRate 0.2, aAttack 1, aSustain 1, aRelease 2, volume -3" },
+    { "Laser Zap", "FX", "osc2Level 0, cutoff 200, emphasis 0.8, contour 1, fAttack 0.001, fDecay 0.08, fSustain 0, aDecay 0.25, aSustain 0, aRelease 0.1, drift 0, dlyOn 1, dlySync 3, dlyFeedback 0.55, dlyWow 0, dlyMix 0.35, volume 6" },
 };
 
 int programIndex (const char* name)
@@ -259,4 +262,40 @@ TEST (SynthPresets, HostIsToldWhenARecallChangesTheProgram)
     EXPECT_EQ (counter.programChanges, 1);
 
     processor.removeListener (&counter);
+}
+
+TEST (SynthPresets, EveryPresetSetsItsListedValuesOverTheDefaults)
+{
+    for (int index = 0; index < static_cast<int> (std::size (kPrograms)); ++index)
+    {
+        const auto& pinned = kPrograms[index];
+        SCOPED_TRACE (pinned.name);
+        std::map<std::string, float> listed;
+        juce::StringArray pairs;
+        pairs.addTokens (pinned.values, ",", "");
+        pairs.trim();
+        pairs.removeEmptyStrings();
+        for (const auto& pair : pairs)
+        {
+            juce::StringArray words;
+            words.addTokens (pair, " ", "");
+            ASSERT_EQ (words.size(), 2) << pair;
+            listed[words[0].toStdString()] = words[1].getFloatValue();
+        }
+
+        // From another preset, so that both the reset to defaults and the listed values show.
+        TindervaleProcessor processor;
+        processor.setCurrentProgram (index == 7 ? 8 : 7);
+        processor.setCurrentProgram (index);
+        for (const auto* id : kSynthParameterIds)
+        {
+            auto* parameter = processor.parameters.getParameter (id);
+            const auto it = listed.find (id);
+            const float expected = it != listed.end() ? it->second
+                                                      : parameter->convertFrom0to1 (parameter->getDefaultValue());
+            EXPECT_NEAR (plainOf (processor, id), expected, 1.0e-4f * std::max (1.0f, std::abs (expected))) << id;
+        }
+        for (const auto& [id, value] : listed)
+            EXPECT_NE (processor.parameters.getParameter (id), nullptr) << id;
+    }
 }

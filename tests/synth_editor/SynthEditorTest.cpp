@@ -4,6 +4,7 @@
 #include "TindervaleProcessor.h"
 
 #include "Artefacts.h"
+#include "EditorProbe.h"
 #include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/Palette.h"
@@ -21,61 +22,10 @@
 
 namespace
 {
-template <typename Type>
-void collect (juce::Component& parent, std::vector<Type*>& found)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* match = dynamic_cast<Type*> (child))
-            found.push_back (match);
-        collect (*child, found);
-    }
-}
-
-template <typename Type>
-std::vector<Type*> findAll (juce::Component& root)
-{
-    std::vector<Type*> found;
-    collect (root, found);
-    return found;
-}
-
-template <typename Type>
-Type* findOne (juce::Component& root)
-{
-    auto all = findAll<Type> (root);
-    return all.size() == 1 ? all.front() : nullptr;
-}
-
-juce::Image paintWhole (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
-// Number of pixels whose channels differ by more than the tolerance; 0 means the same image.
-int countDifferences (const juce::Image& a, const juce::Image& b, int tolerance = 0)
-{
-    if (a.getBounds() != b.getBounds())
-        return -1;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    int differences = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto ca = da.getPixelColour (x, y);
-            const auto cb = db.getPixelColour (x, y);
-            const int worst = juce::jmax (std::abs (ca.getAlpha() - cb.getAlpha()), std::abs (ca.getRed() - cb.getRed()),
-                                          std::abs (ca.getGreen() - cb.getGreen()), std::abs (ca.getBlue() - cb.getBlue()));
-            if (worst > tolerance)
-                ++differences;
-        }
-    return differences;
-}
+using tindertest::countDifferences;
+using tindertest::findAll;
+using tindertest::findOne;
+using tindertest::paintWhole;
 
 float meterCoefficient()
 {
@@ -113,21 +63,10 @@ protected:
         return all;
     }
 
-    // Moves the parameter to the far end of its range and back; returns the indices (into
-    // controls()) of the controls that followed it.
+    // The indices (into controls()) of the controls that follow the parameter.
     std::vector<size_t> controlsMovedBy (juce::RangedAudioParameter& parameter)
     {
-        const float original = parameter.getValue();
-        const auto before = controlValues();
-        parameter.setValueNotifyingHost (original < 0.5f ? 1.0f : 0.0f);
-        const auto after = controlValues();
-        parameter.setValueNotifyingHost (original);
-
-        std::vector<size_t> moved;
-        for (size_t i = 0; i < before.size(); ++i)
-            if (before[i] != after[i])
-                moved.push_back (i);
-        return moved;
+        return tindertest::valuesMovedBy (parameter, [this] { return controlValues(); });
     }
 
     juce::Component* controlFor (const juce::String& parameterID)
@@ -147,13 +86,7 @@ protected:
 
     void restoreStateWithProgram (int program)
     {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        ASSERT_NE (xml, nullptr);
-        xml->setAttribute ("program", program);
-        juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        processor.setStateInformation (block.getData(), (int) block.getSize());
+        tindertest::restoreEditedState (processor, [program] (juce::XmlElement& xml) { xml.setAttribute ("program", program); });
     }
 };
 
@@ -254,6 +187,77 @@ TEST_F (SynthEditorTest, SwitchesCarryTheirCaptions)
         auto* toggle = dynamic_cast<tinderui::ToggleSwitch*> (controlFor (id));
         ASSERT_NE (toggle, nullptr) << id;
         EXPECT_EQ (toggle->getName(), juce::String (caption)) << id;
+    }
+}
+
+// What every control prints: a knob's caption, scale style and choice labels, a switch's caption
+// and the labels at the ends of its throw. "|" separates choice labels; empty ones show icons.
+TEST_F (SynthEditorTest, EveryControlShowsItsCaptionStyleAndLabels)
+{
+    struct KnobCase
+    {
+        const char* id;
+        const char* caption;
+        int style;
+        const char* labels;
+    };
+    const KnobCase knobs[] = {
+        { "tune", "Tune", 1, nullptr },           { "glide", "Glide", 0, nullptr },
+        { "drift", "Drift", 0, nullptr },         { "lfoRate", "LFO Rate", 0, nullptr },
+        { "lfoWave", "LFO Wave", 3, "||S/H" },    { "modAmount", "Mod Amt", 0, nullptr },
+        { "modPitch", "Mod > Pitch", 0, nullptr }, { "modFilter", "Mod > Filter", 0, nullptr },
+        { "bendRange", "Bend", 2, "1|||||6||||||12" },
+        { "osc1Range", "Range", 2, "32|16|8|4|2" }, { "osc2Range", "Range", 2, "32|16|8|4|2" },
+        { "osc3Range", "Range", 2, "32|16|8|4|2" }, { "osc2Tune", "Frequency", 1, nullptr },
+        { "osc3Tune", "Frequency", 1, nullptr },  { "osc1Wave", "Waveform", 3, "|||||" },
+        { "osc2Wave", "Waveform", 3, "|||||" },   { "osc3Wave", "Waveform", 3, "|||||" },
+        { "osc1Level", "Osc 1", 0, nullptr },     { "osc2Level", "Osc 2", 0, nullptr },
+        { "osc3Level", "Osc 3", 0, nullptr },     { "drive", "Drive", 0, nullptr },
+        { "noise", "Noise", 0, nullptr },         { "cutoff", "Cutoff", 0, nullptr },
+        { "emphasis", "Emphasis", 0, nullptr },   { "contour", "Contour", 0, nullptr },
+        { "keyTrack", "Key Track", 0, nullptr },  { "fAttack", "Attack", 0, nullptr },
+        { "fDecay", "Decay", 0, nullptr },        { "fSustain", "Sustain", 0, nullptr },
+        { "fRelease", "Release", 0, nullptr },    { "aAttack", "Attack", 0, nullptr },
+        { "aDecay", "Decay", 0, nullptr },        { "aSustain", "Sustain", 0, nullptr },
+        { "aRelease", "Release", 0, nullptr },    { "volume", "Volume", 0, nullptr },
+        { "velocity", "Velocity", 0, nullptr },
+        { "dlySync", "Sync", 2, "FREE|||1/8|||1/4||1/2" },
+        { "dlyTime", "Time", 0, nullptr },        { "dlyFeedback", "Repeats", 0, nullptr },
+        { "dlyTone", "Tone", 0, nullptr },        { "dlyWow", "Wow", 0, nullptr },
+        { "dlyMix", "Mix", 0, nullptr },          { "rvbDecay", "Decay", 0, nullptr },
+        { "rvbTone", "Tone", 0, nullptr },        { "rvbMix", "Mix", 0, nullptr },
+    };
+    for (const auto& c : knobs)
+    {
+        auto* knob = dynamic_cast<tinderui::Knob*> (controlFor (c.id));
+        ASSERT_NE (knob, nullptr) << c.id;
+        EXPECT_EQ (knob->getCaption(), juce::String (c.caption)) << c.id;
+        EXPECT_EQ (knob->getStyle(), c.style) << c.id;
+        juce::StringArray labels;
+        if (c.labels != nullptr)
+            labels.addTokens (c.labels, "|", "");
+        EXPECT_EQ (knob->getChoiceLabels(), labels) << c.id;
+    }
+
+    struct SwitchCase
+    {
+        const char* id;
+        const char* caption;
+        const char* on;
+        const char* off;
+    };
+    const SwitchCase switches[] = {
+        { "noiseColor", "Color", "PINK", "WHITE" }, { "voiceMode", "Voices", "POLY", "MONO" },
+        { "legato", "Legato", "ON", "OFF" },        { "dlyOn", "Echo", "ON", "OFF" },
+        { "rvbOn", "Spring", "ON", "OFF" },
+    };
+    for (const auto& c : switches)
+    {
+        auto* toggle = dynamic_cast<tinderui::ToggleSwitch*> (controlFor (c.id));
+        ASSERT_NE (toggle, nullptr) << c.id;
+        EXPECT_EQ (toggle->getCaption(), juce::String (c.caption)) << c.id;
+        EXPECT_EQ (toggle->getOnLabel(), juce::String (c.on)) << c.id;
+        EXPECT_EQ (toggle->getOffLabel(), juce::String (c.off)) << c.id;
     }
 }
 
@@ -480,27 +484,7 @@ TEST_F (SynthEditorTest, WindowKeepsItsLimitsAndAspect)
 {
     EXPECT_EQ (editor->getWidth(), 1134);
     EXPECT_EQ (editor->getHeight(), 567);
-    EXPECT_TRUE (editor->isResizable());
-
-    auto* constrainer = editor->getConstrainer();
-    ASSERT_NE (constrainer, nullptr);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 630);
-    EXPECT_EQ (constrainer->getMinimumHeight(), 315);
-    EXPECT_EQ (constrainer->getMaximumWidth(), 2520);
-    EXPECT_EQ (constrainer->getMaximumHeight(), 1260);
-    EXPECT_EQ (constrainer->getFixedAspectRatio(), 2.0);
-
-    const juce::Rectangle<int> requests[] = { { 0, 0, 3000, 3000 }, { 0, 0, 100, 100 }, { 0, 0, 1500, 600 },
-                                              { 0, 0, 700, 900 } };
-    for (auto bounds : requests)
-    {
-        constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
-        EXPECT_GE (bounds.getWidth(), 630);
-        EXPECT_LE (bounds.getWidth(), 2520);
-        EXPECT_GE (bounds.getHeight(), 315);
-        EXPECT_LE (bounds.getHeight(), 1260);
-        EXPECT_NEAR ((double) bounds.getWidth() / (double) bounds.getHeight(), 2.0, 0.01);
-    }
+    tindertest::expectResizeLimits (*editor, { 630, 315, 2520, 1260, 2.0 });
 }
 
 TEST_F (SynthEditorTest, FaceScalesUniformlyFromTheTopLeft)
@@ -521,14 +505,7 @@ TEST_F (SynthEditorTest, FaceScalesUniformlyFromTheTopLeft)
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         editor->setSize (c.width, c.height);
-        EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 1260, 630));
-        const auto t = panel().getTransform();
-        EXPECT_NEAR (t.mat00, c.scale, 1.0e-6f);
-        EXPECT_NEAR (t.mat11, c.scale, 1.0e-6f);
-        EXPECT_EQ (t.mat01, 0.0f);
-        EXPECT_EQ (t.mat10, 0.0f);
-        EXPECT_EQ (t.mat02, 0.0f);
-        EXPECT_EQ (t.mat12, 0.0f);
+        tindertest::expectUniformScale (panel(), { 0, 0, 1260, 630 }, c.scale);
     }
 
     // A window with no area must not leave the panel with a transform that has no inverse.
@@ -585,25 +562,15 @@ TEST_F (SynthEditorTest, RepaintingWhatChangedMatchesAFreshPaint)
 
 TEST_F (SynthEditorTest, KeepingTheFaceAsImagesDoesNotChangeItsLook)
 {
-    // The same face painted straight into the window, without the panel's and the controls'
-    // images. JUCE's rasteriser is not exactly invariant under whole-pixel moves, and a control
+    // The same face painted straight into the window, without the panel's image. JUCE's rasteriser is not exactly invariant under whole-pixel moves, and a control
     // laid on the panel as one image rounds differently from its parts laid one by one, so a
     // few pixels at edges differ a little. An image that was resampled instead of copied, or
     // placed off its device pixel, would soften or shift every edge of the print.
     TindervaleProcessor otherProcessor;
     TindervaleEditor direct (otherProcessor);
 
-    std::vector<juce::Component*> cached { &panel() };
-    for (auto* control : controls())
-        cached.push_back (control);
-    for (auto* c : cached)
-        EXPECT_NE (c->getCachedComponentImage(), nullptr);
-
+    EXPECT_NE (panel().getCachedComponentImage(), nullptr);
     findOne<TindervaleEditor::Panel> (direct)->setCachedComponentImage (nullptr);
-    for (auto* knob : findAll<tinderui::Knob> (direct))
-        knob->setCachedComponentImage (nullptr);
-    for (auto* toggle : findAll<tinderui::ToggleSwitch> (direct))
-        toggle->setCachedComponentImage (nullptr);
 
     for (const auto& size : { juce::Point<int> (1134, 567), juce::Point<int> (700, 350), juce::Point<int> (2520, 1260) })
     {
@@ -728,13 +695,7 @@ TEST_F (SynthEditorTest, WritesSnapshotsAtThreeScales)
         editor->setSize (c.width, c.height);
         const auto image = paintWhole (*editor);
         // The face covers the window: no pixel is left transparent.
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        int transparent = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (data.getPixelColour (x, y).getAlpha() < 255)
-                    ++transparent;
-        EXPECT_EQ (transparent, 0) << c.name;
+        EXPECT_EQ (tindertest::countTransparentPixels (image), 0) << c.name;
         EXPECT_TRUE (tindertest::writePng (image, c.name)) << c.name;
     }
 }

@@ -180,6 +180,41 @@ std::vector<float> renderNote (const EngineSettings& s, float velocity, int numS
     return renderSamples (engine, numSamples);
 }
 
+// The cutoff never goes below 16 Hz, however far key tracking or modulation push it. A low note
+// with full key tracking asks for 5 Hz; it must sound like a cutoff of exactly 16 Hz (reached
+// through a smaller key tracking), which in turn must not sound like 20 Hz: four poles make that a
+// difference of several decibels in what passes.
+TEST (LadderFilter, CutoffIsHeldAtSixteenHertz)
+{
+    const auto render = [] (float keyTrack) {
+        auto s = enginetest::steadySettings();
+        s.cutoff = 20.0f;
+        s.contour = 0.0f;
+        s.emphasis = 0.0f;
+        s.keyTrack = keyTrack;
+        s.level[1] = s.level[2] = 0.0f;
+        SynthEngine engine;
+        prepareEngine (engine, s);
+        engine.noteOn (36, 1.0f);
+        auto out = renderSamples (engine, 24000);
+        return std::vector<float> (out.begin() + 12000, out.end());
+    };
+    // Two octaves below middle C: key tracking k takes the cutoff to 20 * 2^(-2k) Hz.
+    const auto trackingFor = [] (double hz) { return static_cast<float> (-std::log2 (hz / 20.0) / 2.0); };
+
+    const auto floored = render (1.0f);
+    const auto at16 = render (trackingFor (16.0));
+    const auto at20 = render (0.0f);
+    const auto differenceRms = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        std::vector<float> d (a.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+            d[i] = a[i] - b[i];
+        return tindertest::rms (d);
+    };
+    EXPECT_LT (differenceRms (floored, at16), 0.02 * tindertest::rms (at16));
+    EXPECT_GT (differenceRms (at16, at20), 0.3 * tindertest::rms (at16));
+}
+
 TEST (VoiceGain, VelocityAndVoiceModeScaleTheVoice)
 {
     struct Case
@@ -470,9 +505,14 @@ TEST (Robustness, RecoversFromNonFiniteValuesWithinOneBlock)
 
 TEST (Robustness, RenderAndNoteEventsAllocateNothingAfterPrepare)
 {
-    for (const bool poly : { false, true })
+    for (const auto& [poly, lanePath] : { std::pair { false, LanePath::sse2 }, std::pair { true, LanePath::sse2 },
+                                         std::pair { false, LanePath::avx2 }, std::pair { true, LanePath::avx2 } })
     {
+        const enginetest::ScopedLanePath path (lanePath);
+        if (! path.available())
+            continue; // the lane rendering test reports the missing path
         SCOPED_TRACE (poly ? "poly" : "mono");
+        SCOPED_TRACE (enginetest::lanePathName (lanePath));
         EngineSettings s;
         s.poly = poly;
         s.glide = 0.1f;

@@ -1,6 +1,7 @@
 #pragma once
-// Numeric guards that the echo and the spring share: values from hosts and saved state reach
-// them unchecked, and a line may be shorter than the reach of a read.
+// Numeric guards and small conversions that the echo, the spring and the pedals' engines share:
+// values from hosts and saved state reach them unchecked, and a line may be shorter than the
+// reach of a read.
 
 #include <algorithm>
 #include <cmath>
@@ -44,4 +45,23 @@ inline bool engage (bool on, bool& active, Reset&& reset) noexcept
 
 // A non-finite setting would spread through every sample; the caller names what plays instead.
 inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
+
+// Clamps like std::clamp but sends NaN to the low end: a NaN parameter (hosts can send one, and
+// a saved state can hold one) must not reach a filter coefficient.
+inline float clampOrLow (float value, float low, float high) noexcept
+{
+    return value >= low ? std::min (value, high) : low;
+}
+
+inline float decibelsToGain (float decibels) noexcept
+{
+    return std::pow (10.0f, decibels / 20.0f);
+}
+
+// One-pole smoothing coefficient of a time constant in seconds: s += (target - s) * c reaches
+// 1 - 1/e of a step after that time.
+inline float timeCoefficient (float seconds, float rate) noexcept
+{
+    return 1.0f - std::exp (-1.0f / (seconds * rate));
+}
 } // namespace effect_math

@@ -4,6 +4,7 @@
 // header-only: the read sits in the innermost loops of all of them and must inline.
 
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct DelayLine
     {
         const auto length = static_cast<std::size_t> (maximumDelaySamples > 0 ? maximumDelaySamples : 0) + 4;
         samples.assign (length, 0.0f);
+        writeIndex = 0;
+    }
+
+    // Exactly that many slots (at least one), no margin: for a line used as a plain ring whose
+    // delay is its length, such as an allpass buffer read at the slot about to be written.
+    // Discards what the line held. Allocates.
+    void resizeExact (int length)
+    {
+        samples.assign (static_cast<std::size_t> (length > 1 ? length : 1), 0.0f);
         writeIndex = 0;
     }
 
@@ -47,7 +57,7 @@ namespace delay_line_detail
 {
 // Beyond this magnitude a position can no longer be turned into an int safely; such a position
 // (or a NaN one) comes only from a fault upstream and reads silence instead of stray memory.
-inline constexpr float kMaxReadPosition = 1.0e9f;
+inline constexpr double kMaxReadPosition = 1.0e9;
 
 inline int wrapIndex (int index, int length) noexcept
 {
@@ -59,15 +69,20 @@ inline int wrapIndex (int index, int length) noexcept
 // Catmull-Rom cubic through the samples at slots i - 1 .. i + 2 around the fractional slot
 // position; position may lie anywhere and is wrapped into the line. An integer position returns
 // that slot's sample exactly. An empty line reads 0.
-inline float readHermite (const DelayLine& line, float position) noexcept
+//
+// The position is a float or a double. A float resolves only 1/128 of a slot around the end of a
+// line of a few seconds; a reader that glides its delay slowly keeps its position in double, and
+// the fraction between the slots is then formed before it is rounded to float.
+template <std::floating_point Position>
+inline float readHermite (const DelayLine& line, Position position) noexcept
 {
     const int length = line.size();
-    const float whole = std::floor (position);
-    if (length == 0 || ! (std::fabs (whole) < delay_line_detail::kMaxReadPosition))
+    const Position whole = std::floor (position);
+    if (length == 0 || ! (std::fabs (static_cast<double> (whole)) < delay_line_detail::kMaxReadPosition))
         return 0.0f;
 
     int i = static_cast<int> (whole);
-    const float f = position - whole;
+    const auto f = static_cast<float> (position - whole);
 
     // Callers read at (write index - delay), which lies within one length of the line; the
     // division is only for positions further out.

@@ -1,0 +1,166 @@
+// Painting Pulse's editor in software, as the window does on one core, at window scales from 0.5
+// to 2: a full paint once the window's images are made, a new window's first paint, the first
+// paint after the window took a new size, and what one timer tick repaints while the host plays
+// (the piano roll with the step moving on), through the panel's image and painted straight.
+#include "PulseEditor.h"
+#include "PulseProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace
+{
+void ensureJuce()
+{
+    // Components need the message manager; the benchmark thread is the message thread.
+    static juce::ScopedJuceInitialiser_GUI juce;
+}
+
+float scaleOf (const benchmark::State& state)
+{
+    return (float) state.range (0) / 100.0f;
+}
+
+struct Rig
+{
+    explicit Rig (float scale)
+    {
+        ensureJuce();
+        processor = std::make_unique<PulseProcessor>();
+        // The transport runs: the roll shows a current step and a bracketed chord.
+        processor->playing = true;
+        processor->currentStep = 0;
+        processor->currentChord = 1;
+        makeEditor (scale);
+    }
+
+    void makeEditor (float scale)
+    {
+        editor.reset();
+        editor = std::make_unique<PulseEditor> (*processor);
+        editor->stopTimer(); // the benchmark drives the ticks itself
+        editor->setSize (juce::roundToInt (1100.0f * scale), juce::roundToInt (548.0f * scale));
+        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    }
+
+    void paint (const juce::RectangleList<int>* region = nullptr)
+    {
+        juce::Graphics g (image);
+        if (region != nullptr)
+            g.reduceClipRegion (*region);
+        editor->paintEntireComponent (g, true);
+    }
+
+    // The roll's bounds in the window.
+    juce::RectangleList<int> rollRegion() const
+    {
+        juce::Component* panel = editor->getChildComponent (0);
+        for (auto* child : panel->getChildren())
+            if (auto* display = dynamic_cast<PulseEditor::Display*> (child))
+                return juce::RectangleList<int> (editor->getLocalArea (display, display->getLocalBounds()));
+        return {};
+    }
+
+    std::unique_ptr<PulseProcessor> processor;
+    std::unique_ptr<PulseEditor> editor;
+    juce::Image image;
+};
+
+void BM_FullPaint (benchmark::State& state)
+{
+    Rig rig (scaleOf (state));
+    rig.paint(); // the window's images are made, as on its first paint
+
+    for (auto _ : state)
+    {
+        rig.paint();
+        benchmark::ClobberMemory();
+    }
+}
+
+// A new window of this size, painted once: its panel and knob images are all made from nothing.
+void BM_NewWindowFirstPaint (benchmark::State& state)
+{
+    const float scale = scaleOf (state);
+    Rig rig (scale);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.makeEditor (scale);
+        state.ResumeTiming();
+
+        rig.paint();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The first paint after the window took a size one pixel different each time, once the size has
+// settled: the face and every control rendered again at the new scale.
+void BM_FirstPaintAfterResize (benchmark::State& state)
+{
+    Rig rig (scaleOf (state));
+    rig.paint();
+    const int width = rig.editor->getWidth();
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++step;
+        const int w = width + 2 * (step % 2);
+        rig.editor->setSize (w, juce::roundToInt ((float) w * 548.0f / 1100.0f));
+        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        state.ResumeTiming();
+
+        rig.paint();
+        benchmark::ClobberMemory();
+    }
+}
+
+// One timer tick while the host plays (the step moves on each time), then the repaint of what it
+// dirtied: the roll, over a copy of the face behind it. `direct` paints without the panel's device
+// image, straight into the window: the face behind the roll then comes from its own layer.
+void timerTicks (benchmark::State& state, bool direct)
+{
+    Rig rig (scaleOf (state));
+    if (direct)
+        rig.editor->getChildComponent (0)->setCachedComponentImage (nullptr);
+    rig.paint();
+    const auto region = rig.rollRegion();
+
+    int tick = 0;
+    for (auto _ : state)
+    {
+        rig.processor->currentStep = ++tick % 16;
+        rig.editor->timerCallback();
+        rig.paint (&region);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_TimerTickRepaint (benchmark::State& state)
+{
+    timerTicks (state, false);
+}
+
+void BM_TimerTickRepaintDirect (benchmark::State& state)
+{
+    timerTicks (state, true);
+}
+
+void scales (benchmark::internal::Benchmark* b)
+{
+    for (const int percent : { 50, 75, 100, 125, 150, 175, 200 })
+        b->Arg (percent);
+    b->Unit (benchmark::kMillisecond);
+}
+
+BENCHMARK (BM_FullPaint)->Apply (scales);
+BENCHMARK (BM_NewWindowFirstPaint)->Apply (scales);
+BENCHMARK (BM_FirstPaintAfterResize)->Apply (scales);
+BENCHMARK (BM_TimerTickRepaint)->Apply (scales);
+BENCHMARK (BM_TimerTickRepaintDirect)->Apply (scales);
+} // namespace

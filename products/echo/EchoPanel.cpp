@@ -1,0 +1,53 @@
+// The editor's nested components: the face, the footswitch and the lights. The drawing itself is
+// the pedals' (pedal/Face, Footswitch and Light), with the Echo's own texts and proportions.
+#include "EchoEditor.h"
+
+#include "pedal/Footswitch.h"
+#include "pedal/Light.h"
+
+pedal::FaceStyle EchoEditor::Panel::faceStyle()
+{
+    pedal::FaceStyle style;
+    style.designWidth = kDesignWidth;
+    style.designHeight = kDesignHeight;
+    style.numSpecks = 900;
+    style.title = "TINDERVALE ECHO";
+    style.titleWidth = 340.0f;
+    style.subtitle = "ANALOG  /  TAPE  /  CLEAN  /  PING-PONG DELAY";
+    style.subtitleWidth = 340.0f;
+    style.sectionLabel = "SYNC"; // above the Sync selector
+    style.sectionLabelArea = { 432.0f, 266.0f, 132.0f, 14.0f };
+    return style;
+}
+
+void EchoEditor::Panel::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    g.setOpacity (1.0f); // the face is opaque, whatever the caller left
+    face.draw (g, width, height, juce::Image::RGB, [this, width, height] (juce::Graphics& target)
+               {
+                   ++faceRenders;
+                   pedal::drawFace (target, width, height, faceStyle());
+               });
+}
+
+EchoEditor::Footswitch::Footswitch() : juce::Button ("Footswitch")
+{
+    setClickingTogglesState (true);
+}
+
+void EchoEditor::Footswitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    pedal::drawFootswitch (g, getLocalBounds().toFloat(), highlighted, down);
+}
+
+EchoEditor::Light::Light (bool isPilotLamp) : pilotLamp (isPilotLamp)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void EchoEditor::Light::paint (juce::Graphics& g)
+{
+    pedal::drawLight (g, getLocalBounds().toFloat(), pilotLamp, level);
+}
