@@ -29,10 +29,13 @@ bundle="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export probe bundle work
+# Each run is the probe's own command line, work folder included: the folder's name is part of
+# the heap's layout, so a harness of its own would measure another layout. The folder named in
+# the probe's answer is removed after each run.
 seq "$runs" | xargs -P "$parallel" -I{} bash -c '
-    dir="$work/run{}"
-    "$probe" -b dummy -s 4 --work "$dir" -o "$dir.wav" "$bundle" "$0" "$1" 2>/dev/null | tail -1 > "$work/{}.json" || true
-    rm -rf "$dir" "$dir.wav"' "$2" "$3"
+    "$probe" -b dummy -s 4 "$bundle" "$0" "$1" 2>/dev/null | tail -1 > "$work/{}.json" || true
+    dir="$(python3 -c "import json,sys; print(json.load(open(sys.argv[1])).get(\"work\") or \"\")" "$work/{}.json" 2>/dev/null)"
+    case "$dir" in /tmp/ardour-probe.*) rm -rf "$dir" ;; esac' "$2" "$3"
 
 python3 - "$work" "$runs" <<'PY'
 import glob, json, sys
