@@ -109,11 +109,16 @@ inline F floorNonNegative (F x)
     return x < 8388608.0f ? truncated : x;
 }
 
+// Whether a comparison held in any lane (or, for plain values, held).
+inline bool anyLane (bool holds) { return holds; }
 template <LaneVector I>
 inline bool anyLane (I mask)
 {
-    for (std::size_t l = 0; l < sizeof mask / sizeof mask[0]; ++l)
-        if (mask[l] != 0)
-            return true;
-    return false;
+    // Folded into 64-bit words, which the compiler ORs and tests in a few instructions.
+    std::uint64_t words[sizeof mask / sizeof (std::uint64_t)];
+    std::memcpy (words, &mask, sizeof mask);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words)
+        any |= word;
+    return any != 0;
 }

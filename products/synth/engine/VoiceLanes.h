@@ -45,7 +45,7 @@ struct VoiceLanes
 
     Float currentPitch {}, targetPitch {}, velocityGain {};
     Float phase[3] {}, driftCurrent[3] {}, driftTarget[3] {};
-    int driftCounter[L::width] {};
+    typename L::Int driftCounter {};
     EnvelopeLanes<L> ampEnv, filterEnv;
     Float ladder[4] {};
 
