@@ -143,7 +143,14 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         imageHeight = height;
     }
 
-    g.drawImageTransformed (*image, deviceImageTransform (imageScale, {}));
+    // Only the device pixels under the clip: the rasteriser clips a blit by building an edge table
+    // as large as the image it is given, so copying a small repaint out of a window-sized layer
+    // would cost nearly as much as copying all of it.
+    const auto wanted = (g.getClipBounds().toFloat() * imageScale).getSmallestIntegerContainer().expanded (1);
+    const auto area = wanted.getIntersection (image->getBounds());
+    if (area.isEmpty())
+        return;
+    g.drawImageTransformed (image->getClippedImage (area), deviceImageTransform (imageScale, -area.getPosition().toFloat()));
 }
 
 DeviceImageCache::DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
@@ -192,7 +199,14 @@ void DeviceImageCache::paint (juce::Graphics& g)
     // An image is drawn at the opacity of the current colour, whatever the caller left there.
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     if (current)
-        g.drawImageTransformed (image, deviceImageTransform (imageScale, imageOffset));
+    {
+        // Only the pixels under the clip, as ScaledLayer::draw copies them.
+        const auto wanted = (g.getClipBounds().toFloat() * imageScale + imageOffset).getSmallestIntegerContainer().expanded (1);
+        const auto area = wanted.getIntersection (image.getBounds());
+        if (! area.isEmpty())
+            g.drawImageTransformed (image.getClippedImage (area),
+                                    deviceImageTransform (imageScale, imageOffset - area.getPosition().toFloat()));
+    }
     else
         g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
                                            .scaled (1.0f / imageScale));

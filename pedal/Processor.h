@@ -8,7 +8,7 @@
 
 #include "PedalInfo.h"
 #include "TransportInfo.h"
-#include "kit/Preset.h"
+#include "state/Preset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 // Programs and saved state as the pedals and Echo share them: compiled-in presets recalled over
 // the parameter tree, and the tree saved as binary XML with the index of the last recalled preset.
 
-#include "kit/Preset.h"
+#include "state/Preset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

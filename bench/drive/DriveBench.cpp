@@ -1,5 +1,6 @@
 // The Drive's processBlock per mode, as a real-time factor: stereo and mono at 48 kHz with
-// 512-sample blocks, stereo at 96 kHz, and 4096-sample host blocks on a Drive prepared for 512.
+// 512-sample blocks, stereo at 96 kHz, and 4096-sample host blocks on a Drive prepared for 512;
+// and stereo at 48 kHz/512 once more on JUCE's oversampler, the one the polyphase path replaced.
 #include "DriveProcessor.h"
 
 #include "RealTime.h"
@@ -15,6 +16,7 @@ struct Setting
     int preparedBlock;
     int hostBlock;
     bool mono;
+    DriveProcessor::OversamplingPath path = DriveProcessor::OversamplingPath::polyphase;
 };
 
 void runDrive (benchmark::State& state, Setting s)
@@ -28,6 +30,7 @@ void runDrive (benchmark::State& state, Setting s)
         drive.setBusesLayout (layout);
     }
     drive.prepareToPlay (s.sampleRate, s.preparedBlock);
+    drive.setOversamplingPath (s.path);
     auto* mode = drive.parameters.getParameter ("mode");
     mode->setValueNotifyingHost (mode->convertTo0to1 (static_cast<float> (state.range (0))));
     // Busy settings: every stage has work to do.
@@ -58,6 +61,9 @@ void modes (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK_CAPTURE (runDrive, stereo_48k_512, Setting { 48000.0, 512, 512, false })->Apply (modes);
+BENCHMARK_CAPTURE (runDrive, stereo_48k_512_juce_oversampler,
+                   Setting { 48000.0, 512, 512, false, DriveProcessor::OversamplingPath::juce })
+    ->Apply (modes);
 BENCHMARK_CAPTURE (runDrive, mono_48k_512, Setting { 48000.0, 512, 512, true })->Apply (modes);
 BENCHMARK_CAPTURE (runDrive, stereo_96k_512, Setting { 96000.0, 512, 512, false })->Apply (modes);
 BENCHMARK_CAPTURE (runDrive, stereo_48k_host4096_prepared512, Setting { 48000.0, 512, 4096, false })->Apply (modes);

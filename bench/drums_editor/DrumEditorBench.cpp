@@ -1,9 +1,12 @@
-// Painting the Drums editor in software, as the window does on one core, at window scales from
-// 0.5 to 2: a full paint once the window's images are made, a new window's first paint, and what
-// one timer tick repaints while the host plays (the step moving on, the lamps decaying), through
-// the panel's image and painted straight.
+// What the drum machine's editor costs to paint in software, as the window does on one core: a new
+// editor's first paint (nothing cached yet), the first paint after the window took a new size
+// (the face rendered again at its scale), a full repaint once the images exist, and one timer
+// tick with the sequencer running and every lamp moving, through the panel's image (cached) and
+// with the panel painted directly (cold: only the face's own layer kept).
 #include "DrumEditor.h"
 #include "DrumProcessor.h"
+
+#include "kit/DeviceImage.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,40 +15,28 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Components need the message manager; the benchmark thread is the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
-float scaleOf (const benchmark::State& state)
-{
-    return static_cast<float> (state.range (0)) / 100.0f;
-}
-
 struct Rig
 {
     explicit Rig (float scale)
     {
-        ensureJuce();
         processor = std::make_unique<DrumProcessor>();
-        processor->loadPattern (1);
-        processor->currentStep = 0;
-        makeEditor (scale);
-    }
-
-    void makeEditor (float scale)
-    {
-        editor.reset();
         editor = std::make_unique<DrumEditor> (*processor);
         editor->stopTimer(); // the benchmark drives the ticks itself
         editor->setSize (juce::roundToInt (1200.0f * scale), juce::roundToInt (600.0f * scale));
         image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     }
 
-    void paint()
+    ~Rig()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void paint (const juce::RectangleList<int>* region = nullptr)
     {
         juce::Graphics g (image);
+        if (region != nullptr)
+            g.reduceClipRegion (*region);
         editor->paintEntireComponent (g, true);
     }
 
@@ -53,6 +44,46 @@ struct Rig
     std::unique_ptr<DrumEditor> editor;
     juce::Image image;
 };
+
+float scaleOf (const benchmark::State& state)
+{
+    return (float) state.range (0) / 100.0f;
+}
+
+void BM_FirstEditorPaint (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig> (scaleOf (state));
+        state.ResumeTiming();
+        rig->paint();
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_FirstEditorPaint)->Arg (50)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
+
+void BM_FirstPaintAfterResize (benchmark::State& state)
+{
+    Rig rig (scaleOf (state));
+    rig.paint();
+    const int width = rig.editor->getWidth();
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++step;
+        const int newWidth = width + 2 * (step % 2);
+        rig.editor->setSize (newWidth, newWidth / 2);
+        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        state.ResumeTiming();
+        rig.paint();
+    }
+}
+BENCHMARK (BM_FirstPaintAfterResize)->Arg (50)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
 
 void BM_FullPaint (benchmark::State& state)
 {
@@ -64,74 +95,36 @@ void BM_FullPaint (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+BENCHMARK (BM_FullPaint)->Arg (50)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
 
-void BM_NewWindowFirstPaint (benchmark::State& state)
-{
-    const float scale = scaleOf (state);
-    Rig rig (scale);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        rig.makeEditor (scale);
-        state.ResumeTiming();
-        rig.paint();
-        benchmark::ClobberMemory();
-    }
-}
-
-// One tick while the host plays: the step moves on and the lamps change; the repaint covers the
-// two step columns and the lamps (in window coordinates) over the image of the rest.
-void timerTicks (benchmark::State& state, bool direct)
+// One tick: the step moves on by one (and wraps), every lamp changes, and the window repaints
+// what the tick dirtied. range(1) is 1 through the panel's image, 0 with the panel painted directly.
+void BM_TimerTickRepaint (benchmark::State& state)
 {
     Rig rig (scaleOf (state));
-    auto* panel = rig.editor->getChildComponent (0);
-    if (direct)
-        panel->setCachedComponentImage (nullptr);
+    auto& editor = *rig.editor;
+    auto& grid = editor.getGrid();
+    if (state.range (1) == 0)
+        editor.getPanel().setCachedComponentImage (nullptr);
     rig.paint();
-    juce::Component* grid = nullptr;
-    for (auto* child : panel->getChildren())
-        if (dynamic_cast<DrumEditor::Grid*> (child) != nullptr)
-            grid = child;
 
     int tick = 0;
     for (auto _ : state)
     {
         ++tick;
-        rig.processor->currentStep = tick % 16;
-        for (int v = 0; v < kNumDrumVoices; ++v)
-            rig.processor->activity[static_cast<std::size_t> (v)] = static_cast<float> ((tick + v) % 10) / 10.0f;
-        rig.editor->timerCallback();
-        // What the tick repainted, in window coordinates: the two step columns and every lamp.
+        rig.processor->currentStep.store (tick % 16);
+        for (int t = 0; t < kNumDrumVoices; ++t)
+            rig.processor->activity[(size_t) t].store ((tick + t) % 2 != 0 ? 0.9f : 0.2f);
+        editor.timerCallback();
+
         juce::RectangleList<int> region;
-        for (const int s : { tick % 16, (tick + 15) % 16 })
-            region.add (rig.editor->getLocalArea (grid, DrumEditor::Grid::columnArea (s)));
-        region.add (rig.editor->getLocalArea (grid, DrumEditor::Grid::lampArea (0).getUnion (DrumEditor::Grid::lampArea (7))));
-        juce::Graphics g (rig.image);
-        g.reduceClipRegion (region);
-        rig.editor->paintEntireComponent (g, true);
+        for (const auto& area : grid.getRepaintedArea())
+            region.add (editor.getLocalArea (&grid, area));
+        rig.paint (&region);
         benchmark::ClobberMemory();
     }
 }
-
-void BM_TimerTickRepaint (benchmark::State& state)
-{
-    timerTicks (state, false);
-}
-
-void BM_TimerTickRepaintDirect (benchmark::State& state)
-{
-    timerTicks (state, true);
-}
-
-void scales (benchmark::internal::Benchmark* b)
-{
-    for (const int percent : { 50, 100, 150, 200 })
-        b->Arg (percent);
-    b->Unit (benchmark::kMillisecond);
-}
-
-BENCHMARK (BM_FullPaint)->Apply (scales);
-BENCHMARK (BM_NewWindowFirstPaint)->Apply (scales);
-BENCHMARK (BM_TimerTickRepaint)->Apply (scales);
-BENCHMARK (BM_TimerTickRepaintDirect)->Apply (scales);
+BENCHMARK (BM_TimerTickRepaint)
+    ->ArgsProduct ({ { 50, 100, 150, 200 }, { 1, 0 } })
+    ->Unit (benchmark::kMillisecond);
 } // namespace

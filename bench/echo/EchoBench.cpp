@@ -1,5 +1,5 @@
-// The Echo's processBlock per mode, as a real-time factor: stereo in 512-sample blocks at 48 kHz
-// with Wow 0 and 1, at full width (1.5) and held, and at 96 and 192 kHz.
+// The Echo's processBlock per mode, as a real-time factor: stereo in 512-sample blocks at 48, 96
+// and 192 kHz with Wow 0 and 1, and at 48 kHz at full width (1.5) and held.
 #include "EchoProcessor.h"
 
 #include "RealTime.h"
@@ -72,5 +72,7 @@ BENCHMARK_CAPTURE (runEcho, stereo_48k_wow0, Setting { 48000.0, 0.0f, 1.0f, fals
 BENCHMARK_CAPTURE (runEcho, stereo_48k_wow1, Setting { 48000.0, 1.0f, 1.0f, false })->Apply (modes);
 BENCHMARK_CAPTURE (runEcho, stereo_48k_wow1_width150, Setting { 48000.0, 1.0f, 1.5f, false })->Apply (modes);
 BENCHMARK_CAPTURE (runEcho, stereo_48k_wow1_hold, Setting { 48000.0, 1.0f, 1.0f, true })->Apply (modes);
+BENCHMARK_CAPTURE (runEcho, stereo_96k_wow0, Setting { 96000.0, 0.0f, 1.0f, false })->Apply (modes);
 BENCHMARK_CAPTURE (runEcho, stereo_96k_wow1, Setting { 96000.0, 1.0f, 1.0f, false })->Apply (modes);
+BENCHMARK_CAPTURE (runEcho, stereo_192k_wow0, Setting { 192000.0, 0.0f, 1.0f, false })->Apply (modes);
 BENCHMARK_CAPTURE (runEcho, stereo_192k_wow1, Setting { 192000.0, 1.0f, 1.0f, false })->Apply (modes);

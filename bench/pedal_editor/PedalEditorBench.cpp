@@ -288,16 +288,3 @@ BENCHMARK (BM_SweepFirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillis
 BENCHMARK (BM_SweepFullEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LedRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_MemoryHeldByAnOpenEditor)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);
-
-// JUCE's GUI singletons must exist around the run and be gone before the program ends.
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    juce::DeletedAtShutdown::deleteAll();
-    return 0;
-}

@@ -1,5 +1,7 @@
-// The synthesizer's voice engine and its two effects at 48 kHz in blocks of 512 samples.
+// The synthesizer's voice engine and its two effects at 48 kHz in blocks of 512 samples. The
+// eight-voice cases run on each voice kernel (SSE2 four lanes, AVX2 eight), side by side.
 
+#include "LanePathForBenchmark.h"
 #include "RealTime.h"
 
 #include "SpringReverb.h"
@@ -91,9 +93,11 @@ struct Effects
     }
 };
 
-void runEngine (benchmark::State& state, const EngineSettings& settings, bool chord, bool withEffects)
+void runEngine (benchmark::State& state, const EngineSettings& settings, bool chord, bool withEffects,
+                LanePath path = activeLanePath())
 {
     FlushDenormals flush;
+    const LanePathForBenchmark lanes (state, path);
     SynthEngine engine;
     engine.prepare (kSampleRate);
     engine.setParameters (settings);
@@ -118,9 +122,12 @@ void runEngine (benchmark::State& state, const EngineSettings& settings, bool ch
 
 void BM_InitPatchOneVoice (benchmark::State& state) { runEngine (state, EngineSettings {}, false, false); }
 
-void BM_EightVoicesRichPatch (benchmark::State& state) { runEngine (state, richPatch(), true, false); }
+void BM_EightVoicesRichPatch (benchmark::State& state, LanePath path) { runEngine (state, richPatch(), true, false, path); }
 
-void BM_EightVoicesRichPatchWithEchoAndSpring (benchmark::State& state) { runEngine (state, richPatch(), true, true); }
+void BM_EightVoicesRichPatchWithEchoAndSpring (benchmark::State& state, LanePath path)
+{
+    runEngine (state, richPatch(), true, true, path);
+}
 
 // Sixteen note events per block, split across the block as the processor splits it, cycling
 // through the keyboard so that every note-on finds all voices busy and steals one.
@@ -201,8 +208,10 @@ void BM_SpringReverbAlone (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_InitPatchOneVoice);
-BENCHMARK (BM_EightVoicesRichPatch);
-BENCHMARK (BM_EightVoicesRichPatchWithEchoAndSpring);
+BENCHMARK_CAPTURE (BM_EightVoicesRichPatch, SSE2, LanePath::sse2);
+BENCHMARK_CAPTURE (BM_EightVoicesRichPatch, AVX2, LanePath::avx2);
+BENCHMARK_CAPTURE (BM_EightVoicesRichPatchWithEchoAndSpring, SSE2, LanePath::sse2);
+BENCHMARK_CAPTURE (BM_EightVoicesRichPatchWithEchoAndSpring, AVX2, LanePath::avx2);
 BENCHMARK (BM_DenseMidiWithSteals);
 BENCHMARK (BM_TapeEchoAlone);
 BENCHMARK (BM_SpringReverbAlone);

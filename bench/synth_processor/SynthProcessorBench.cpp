@@ -1,7 +1,9 @@
 // The whole synthesizer processor (parameter snapshot, MIDI split, eight voices, echo, spring)
 // for its most expensive patch, as a real-time factor at three block sizes. The MIDI stream is
 // laid out in absolute time, so every block size sees the same events per second and the
-// difference between them is the per-block cost alone.
+// difference between them is the per-block cost alone. Each runs on both voice kernels (SSE2 four
+// lanes, AVX2 eight), side by side.
+#include "../synth/LanePathForBenchmark.h"
 #include "RealTime.h"
 #include "TindervaleProcessor.h"
 
@@ -70,10 +72,11 @@ juce::MidiBuffer schedule()
     return midi;
 }
 
-void processorAtBlockSize (benchmark::State& state)
+void processorAtBlockSize (benchmark::State& state, LanePath path)
 {
     static juce::ScopedJuceInitialiser_GUI juce;
     const int blockSize = static_cast<int> (state.range (0));
+    const LanePathForBenchmark lanes (state, path);
 
     TindervaleProcessor processor;
     worstCasePatch (processor);
@@ -98,6 +101,48 @@ void processorAtBlockSize (benchmark::State& state)
         state.SkipWithError ("the patch did not keep eight voices sounding");
     tinderbench::reportRealTime (state, blockSize / kSampleRate);
 }
+
+// As a host plays a busy preset: "Pluck" with the echo switched on besides its spring, at 48 kHz
+// in blocks of 512, an eight-note chord struck every 2 s and let go after 1 s.
+void pluckChords (benchmark::State& state, LanePath path)
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    constexpr int kBlockSize = 512;
+    constexpr int kChordSamples = 96000;
+    const LanePathForBenchmark lanes (state, path);
+
+    TindervaleProcessor processor;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        if (processor.getProgramName (i) == "Pluck")
+            processor.setCurrentProgram (i);
+    setPlain (processor, "dlyOn", 1.0f);
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+
+    juce::AudioBuffer<float> buffer (2, kBlockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    const int chord[] = { 48, 52, 55, 59, 62, 64, 67, 71 };
+    int position = 0; // within the chord's cycle
+    for (auto _ : state)
+    {
+        midi.clear();
+        const auto at = [&] (int sample) { return (sample - position + kChordSamples) % kChordSamples; };
+        for (int note : chord)
+        {
+            if (at (0) < kBlockSize)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), at (0));
+            if (at (kChordSamples / 2) < kBlockSize)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), at (kChordSamples / 2));
+        }
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        position = (position + kBlockSize) % kChordSamples;
+    }
+    tinderbench::reportRealTime (state, kBlockSize / kSampleRate);
+}
 } // namespace
 
-BENCHMARK (processorAtBlockSize)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (processorAtBlockSize, SSE2, LanePath::sse2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (processorAtBlockSize, AVX2, LanePath::avx2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (pluckChords, SSE2, LanePath::sse2)->MinTime (2.0);
+BENCHMARK_CAPTURE (pluckChords, AVX2, LanePath::avx2)->MinTime (2.0);

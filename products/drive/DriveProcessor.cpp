@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-namespace
-{
-constexpr std::size_t kOversamplingExponent = 2; // two 2x stages
-} // namespace
+static_assert (DriveEngine::kOversamplingFactor == HalfBandOversampler::kFactor);
 
 DriveProcessor::DriveProcessor()
     : pedal::Processor ("Tindervale Drive", drive::pedalInfo(), drive::createParameterLayout(), drive::createPresets())
@@ -22,19 +19,32 @@ DriveProcessor::~DriveProcessor() = default;
 
 void DriveProcessor::prepare (double sampleRate, int maximumBlockSize)
 {
+    const auto design = drive::designOversamplingFilters();
     for (std::size_t channels = 1; channels <= oversampling.size(); ++channels)
     {
-        auto next = std::make_unique<Oversampler> (channels, kOversamplingExponent,
-                                                   Oversampler::filterHalfBandFIREquiripple, true, true);
-        next->initProcessing (static_cast<std::size_t> (maximumBlockSize));
-        oversampling[channels - 1] = std::move (next);
+        oversampling[channels - 1].prepare (design, static_cast<int> (channels), maximumBlockSize);
+        auto& juceOversampler = reference[channels - 1];
+        juceOversampler.reset();
+        if (oversamplingPath == OversamplingPath::juce)
+        {
+            juceOversampler = drive::makeReferenceOversampler (channels);
+            juceOversampler->initProcessing (static_cast<std::size_t> (maximumBlockSize));
+        }
     }
 
-    const int latency = juce::roundToInt (oversampling[1]->getLatencyInSamples());
+    const int latency = oversamplingPath == OversamplingPath::juce
+                            ? juce::roundToInt (reference[1]->getLatencyInSamples())
+                            : oversampling[1].getLatency();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 
     engine.prepare (sampleRate, latency, maximumBlockSize);
+}
+
+void DriveProcessor::setOversamplingPath (OversamplingPath path)
+{
+    oversamplingPath = path;
+    prepare (getPreparedSampleRate(), getPreparedBlockSize());
 }
 
 DriveParams DriveProcessor::readParams() const noexcept
@@ -62,15 +72,26 @@ void DriveProcessor::process (float* left, float* right, int numSamples, const p
     // The framework hands at most the prepared block size, which the engine and oversampler hold.
     const auto params = readParams();
     const std::size_t numChannels = right != nullptr ? 2 : 1;
-    float* channels[2] = { left, right };
 
     engine.processPre (left, right, numSamples, params);
 
-    juce::dsp::AudioBlock<float> block (channels, numChannels, static_cast<std::size_t> (numSamples));
-    auto up = oversampling[numChannels - 1]->processSamplesUp (block);
-    engine.processShaper (up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr,
-                          static_cast<int> (up.getNumSamples()), params);
-    oversampling[numChannels - 1]->processSamplesDown (block);
+    if (auto* juceOversampler = reference[numChannels - 1].get())
+    {
+        float* channels[2] = { left, right };
+        juce::dsp::AudioBlock<float> block (channels, numChannels, static_cast<std::size_t> (numSamples));
+        auto up = juceOversampler->processSamplesUp (block);
+        engine.processShaper (up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr,
+                              static_cast<int> (up.getNumSamples()), params);
+        juceOversampler->processSamplesDown (block);
+    }
+    else
+    {
+        auto& oversampler = oversampling[numChannels - 1];
+        oversampler.processUp (left, right, numSamples);
+        engine.processShaper (oversampler.getOversampled (0), numChannels > 1 ? oversampler.getOversampled (1) : nullptr,
+                              HalfBandOversampler::kFactor * numSamples, params);
+        oversampler.processDown (left, right, numSamples);
+    }
 
     engine.processPost (left, right, numSamples, params);
     lightLevel.store (engine.getLight());
@@ -83,6 +104,9 @@ bool DriveProcessor::resetIfNotFinite() noexcept
         return false;
     engine.reset();
     for (auto& oversampler : oversampling)
-        oversampler->reset();
+        oversampler.reset();
+    for (auto& juceOversampler : reference)
+        if (juceOversampler != nullptr)
+            juceOversampler->reset();
     return true;
 }

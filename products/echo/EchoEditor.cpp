@@ -124,10 +124,7 @@ EchoEditor::~EchoEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-    // The controls are declared before their attachments' owners would go; the bindings end first.
-    bypassAttachment.reset();
-    holdAttachment.reset();
-    syncAttachment.reset();
+    // The attachments are declared after the controls they bind, so they go first.
 }
 
 tinderui::Knob* EchoEditor::addKnob (const char* parameterId, const char* caption, int style,

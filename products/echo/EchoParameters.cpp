@@ -4,6 +4,7 @@
 #include "pedal/Parameters.h"
 #include "pedal/TransportInfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace echo
@@ -102,14 +103,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     return layout;
 }
 
-int syncIndexOf (float rawSync) noexcept
+int choiceIndexOf (float raw, int numChoices) noexcept
 {
     // Compared before the cast: NaN or a value beyond int would make the cast undefined.
-    if (! (rawSync > 0.0f))
+    if (! (raw > 0.0f))
         return 0;
-    if (rawSync >= static_cast<float> (kNumSyncChoices - 1))
-        return kNumSyncChoices - 1;
-    return static_cast<int> (rawSync);
+    if (raw >= static_cast<float> (numChoices - 1))
+        return std::max (numChoices - 1, 0);
+    return static_cast<int> (raw);
+}
+
+int syncIndexOf (float rawSync) noexcept
+{
+    return choiceIndexOf (rawSync, kNumSyncChoices);
 }
 
 double syncedTimeMs (int syncIndex, float freeTimeMs, double bpm, int numerator, int denominator) noexcept

@@ -2,7 +2,7 @@
 // The Echo's parameters, choice lists, presets, value texts and the sync table that turns a note
 // value and the host's tempo into a delay time.
 
-#include "kit/Preset.h"
+#include "state/Preset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,7 +22,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 // "375 ms" below 1000 (rounded to the nearest integer, halves to even), "1.25 s" from 1000 on.
 juce::String timeText (float value, int maximumStringLength);
 
-// The raw "sync" value as a choice index: truncated, and held within the list (NaN is "Free").
+// A choice parameter's raw value as an index: truncated, and held within the list of numChoices
+// (NaN is the first choice).
+int choiceIndexOf (float raw, int numChoices) noexcept;
+
+// The raw "sync" value as a choice index ("Free" for NaN).
 int syncIndexOf (float rawSync) noexcept;
 
 // The delay time in milliseconds for a sync choice: the time knob's own for "Free", else the note

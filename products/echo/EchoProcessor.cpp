@@ -14,17 +14,6 @@ namespace
 const juce::Identifier kStateType { "ECHO" };
 
 
-// A choice parameter's raw value as an index within its list. Compared before the cast, since
-// NaN or a value beyond int makes the cast undefined.
-int choiceIndex (float raw, int numChoices) noexcept
-{
-    if (! (raw > 0.0f))
-        return 0;
-    if (raw >= static_cast<float> (numChoices - 1))
-        return numChoices - 1;
-    return static_cast<int> (raw);
-}
-
 void setPlainValue (juce::RangedAudioParameter& parameter, float plain)
 {
     const auto& range = parameter.getNormalisableRange();
@@ -81,7 +70,7 @@ void EchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto transport = pedal::readTransport (getPlayHead());
 
     EchoParams p;
-    p.mode = choiceIndex (modeValue->load(), echo::getModeChoices().size());
+    p.mode = echo::choiceIndexOf (modeValue->load(), echo::getModeChoices().size());
     const int sync = echo::syncIndexOf (syncValue->load());
     p.timeMs = static_cast<float> (echo::syncedTimeMs (sync, timeValue->load(), transport.bpm, transport.numerator,
                                                        transport.denominator));

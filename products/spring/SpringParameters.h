@@ -1,7 +1,7 @@
 #pragma once
 // The Spring's parameters, presets and panel description, and the value texts of its own units.
 
-#include "kit/Preset.h"
+#include "state/Preset.h"
 #include "pedal/PedalInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -2,7 +2,7 @@
 // The Sweep's parameters, presets and panel description, its tempo-sync tables, and the value text
 // of its frequencies.
 
-#include "kit/Preset.h"
+#include "state/Preset.h"
 #include "pedal/Parameters.h"
 #include "pedal/PedalInfo.h"
 #include "pedal/TransportInfo.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The synthesizer's compiled-in presets, which the host sees as programs.
 
-#include "kit/Preset.h"
+#include "state/Preset.h"
 
 #include <juce_core/juce_core.h>
 

@@ -135,14 +135,17 @@ TEST (DriveRobustness, ProcessesBeforeAnyPreparation)
 
 TEST (DriveRobustness, ProcessBlockAllocatesNothing)
 {
+    using Path = DriveProcessor::OversamplingPath;
     for (const auto& c : tindertest::hostBlockCases())
         for (int mode = 0; mode < 4; ++mode)
-        {
-            const auto allocations = tindertest::allocationsForBlocks<DriveProcessor> (c, [mode] (auto& rig) {
-                rig.set ("mode", static_cast<float> (mode));
-                rig.set ("lowkeep", 100.0f);
-                rig.set ("gate", 0.5f);
-            });
-            EXPECT_EQ (allocations, 0u) << c.what << ", mode " << mode;
-        }
+            for (const auto path : { Path::polyphase, Path::juce })
+            {
+                const auto allocations = tindertest::allocationsForBlocks<DriveProcessor> (c, [mode, path] (auto& rig) {
+                    rig.pedal.setOversamplingPath (path);
+                    rig.set ("mode", static_cast<float> (mode));
+                    rig.set ("lowkeep", 100.0f);
+                    rig.set ("gate", 0.5f);
+                });
+                EXPECT_EQ (allocations, 0u) << c.what << ", mode " << mode << (path == Path::juce ? ", JUCE's oversampler" : "");
+            }
 }

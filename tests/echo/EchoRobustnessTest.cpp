@@ -189,6 +189,11 @@ TEST (EchoRobustness, ProcessBlockAllocatesNothing)
 
                 EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.pedal, buffer, false, 4), 0u)
                     << "program " << program << (monoIn ? ", mono in" : "") << ", block " << block;
+
+                // Silencing a poisoned loop allocates nothing either.
+                buffer.setSample (0, block / 2, kNaN);
+                EXPECT_EQ (tindertest::allocationsWhileProcessing (rig.pedal, buffer, false, 4), 0u)
+                    << "poisoned, program " << program << ", block " << block;
                 rig.pedal.setPlayHead (nullptr);
             }
 }

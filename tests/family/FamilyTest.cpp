@@ -2,6 +2,8 @@
 // each product's builders and tables stay its own, and each processor still gets exactly its own
 // parameters and programs.
 #include "DriveProcessor.h"
+#include "DrumProcessor.h"
+#include "EchoProcessor.h"
 #include "SpringProcessor.h"
 #include "SweepProcessor.h"
 #include "TindervaleProcessor.h"
@@ -64,5 +66,33 @@ TEST (Family, ProductsLinkedTogetherKeepTheirOwnParametersAndPrograms)
     EXPECT_EQ (sweepCutoff->getText (sweepCutoff->convertTo0to1 (450.0f), 0), "450 Hz");
     EXPECT_EQ (sweep.parameters.getParameter ("drive")->getNormalisableRange().end, 1.0f);
     EXPECT_EQ (drive.parameters.getParameter ("drive")->getNormalisableRange().end, 60.0f);
+
+    // The Echo shares IDs with the pedals ("mode", "tone", "mix", "bypass") and the pedals'
+    // program and state helpers, not their processor; its state type is its own.
+    EchoProcessor echo;
+    const auto echoIds = parameterIds (echo);
+    EXPECT_EQ (echoIds.size(), 11);
+    EXPECT_TRUE (echoIds.contains ("sync") && echoIds.contains ("mode") && echoIds.contains ("bypass"));
+    EXPECT_EQ (echo.getProgramName (echo.getCurrentProgram()), "Slapback");
+    EXPECT_EQ (echo.getName(), "Tindervale Echo");
+    EXPECT_EQ (echo.parameters.getParameter ("mode")->getText (1.0f, 0), "Ping-pong");
+    EXPECT_EQ (drive.parameters.getParameter ("mode")->getText (1.0f, 0), "Crush");
+    echo.setCurrentProgram (3);
+    juce::MemoryBlock driveState;
+    drive.getStateInformation (driveState);
+    echo.setStateInformation (driveState.getData(), static_cast<int> (driveState.getSize()));
+    EXPECT_EQ (echo.getCurrentProgram(), 3) << "a pedal's state is not the Echo's";
+    EXPECT_FLOAT_EQ (echo.parameters.getRawParameterValue ("mode")->load(), 3.0f);
+
+    // Drums shares "drive" and "volume" with the synthesizer and text functions of the same names
+    // (scaleText, gainText); each keeps its own.
+    DrumProcessor drums;
+    const auto drumIds = parameterIds (drums);
+    EXPECT_EQ (drumIds.size(), 45);
+    EXPECT_TRUE (drumIds.contains ("drive") && drumIds.contains ("volume") && drumIds.contains ("v7Pan"));
+    EXPECT_EQ (drums.getName(), "Tindervale Drums");
+    EXPECT_EQ (drums.parameters.getParameter ("volume")->getNormalisableRange().start, -36.0f);
+    EXPECT_EQ (synth.parameters.getParameter ("drive")->getCurrentValueAsText(), "2.5");
+    EXPECT_EQ (drums.parameters.getParameter ("drive")->getCurrentValueAsText(), "2.0");
 }
 } // namespace

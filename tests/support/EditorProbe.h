@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace tindertest
@@ -79,6 +80,49 @@ inline int countDifferences (const juce::Image& a, const juce::Image& b, int tol
                 ++differences;
         }
     return differences;
+}
+
+// Pixels not fully opaque: 0 when a face covers the whole image.
+inline int countTransparentPixels (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int transparent = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (data.getPixelColour (x, y).getAlpha() < 255)
+                ++transparent;
+    return transparent;
+}
+
+// Moves the parameter to the far end of its range and back, reading the editor's controls with
+// `values` before and at the far end: the indices of the values that followed it.
+inline std::vector<size_t> valuesMovedBy (juce::RangedAudioParameter& parameter,
+                                          const std::function<std::vector<double>()>& values)
+{
+    const float original = parameter.getValue();
+    const auto before = values();
+    parameter.setValueNotifyingHost (original < 0.5f ? 1.0f : 0.0f);
+    const auto after = values();
+    parameter.setValueNotifyingHost (original);
+
+    std::vector<size_t> moved;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i] != after[i])
+            moved.push_back (i);
+    return moved;
+}
+
+// Saves the processor's state, lets `edit` change its XML and restores it, as a host restores an
+// edited session.
+inline void restoreEditedState (juce::AudioProcessor& processor, const std::function<void (juce::XmlElement&)>& edit)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (xml, nullptr);
+    edit (*xml);
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
 struct SizeLimits

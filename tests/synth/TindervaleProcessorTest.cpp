@@ -523,57 +523,66 @@ TEST (TindervaleProcessor, ProcessingAllocatesNothing)
         { "mono, block longer than announced", 1, 256, 2048 },
     };
 
-    for (const auto& c : cases)
+    // Both voice kernels, where the processor runs them.
+    const LanePath widest = activeLanePath();
+    for (const LanePath lanePath : { LanePath::sse2, LanePath::avx2 })
     {
-        SCOPED_TRACE (c.what);
-        Rig rig (48000.0, c.preparedBlock, c.channels);
-        busyPatch (rig.processor);
-        tindertest::FakePlayHead head = tindertest::FakePlayHead::playing (133.0);
-        rig.processor.setPlayHead (&head);
-
-        // Everything a block needs is made before counting starts.
-        constexpr int kBlocks = 64;
-        std::vector<juce::MidiBuffer> midi (kBlocks);
-        const juce::uint8 sysex[] = { 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17 };
-        for (int b = 0; b < kBlocks; ++b)
+        if (! forceLanePath (lanePath))
+            continue;
+        SCOPED_TRACE (lanePath == LanePath::avx2 ? "AVX2" : "SSE2");
+        for (const auto& c : cases)
         {
-            auto& m = midi[static_cast<std::size_t> (b)];
-            m.ensureSize (4096);
-            m.addEvent (noteOn (36 + (b * 7) % 48, 0.7f), (b * 37) % c.block);
-            m.addEvent (noteOff (36 + (b * 5) % 48), (b * 53) % c.block);
-            m.addEvent (juce::MidiMessage::pitchWheel (1, (b * 997) % 16384), 3);
-            m.addEvent (controller (1, b % 128), 5);
-            m.addEvent (controller (64, (b % 4) * 40), 7);
-            if (b % 16 == 15)
-                m.addEvent (controller (123, 0), c.block / 2);
-            if (b % 32 == 31)
-                m.addEvent (controller (120, 0), c.block / 3);
-            m.addEvent (juce::MidiMessage::createSysExMessage (sysex, sizeof (sysex)), 9);
-            m.addEvent (noteOn (90, 1.0f), c.block + 100); // past the end
+            SCOPED_TRACE (c.what);
+            Rig rig (48000.0, c.preparedBlock, c.channels);
+            busyPatch (rig.processor);
+            tindertest::FakePlayHead head = tindertest::FakePlayHead::playing (133.0);
+            rig.processor.setPlayHead (&head);
+
+            // Everything a block needs is made before counting starts.
+            constexpr int kBlocks = 64;
+            std::vector<juce::MidiBuffer> midi (kBlocks);
+            const juce::uint8 sysex[] = { 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17 };
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                auto& m = midi[static_cast<std::size_t> (b)];
+                m.ensureSize (4096);
+                m.addEvent (noteOn (36 + (b * 7) % 48, 0.7f), (b * 37) % c.block);
+                m.addEvent (noteOff (36 + (b * 5) % 48), (b * 53) % c.block);
+                m.addEvent (juce::MidiMessage::pitchWheel (1, (b * 997) % 16384), 3);
+                m.addEvent (controller (1, b % 128), 5);
+                m.addEvent (controller (64, (b % 4) * 40), 7);
+                if (b % 16 == 15)
+                    m.addEvent (controller (123, 0), c.block / 2);
+                if (b % 32 == 31)
+                    m.addEvent (controller (120, 0), c.block / 3);
+                m.addEvent (juce::MidiMessage::createSysExMessage (sysex, sizeof (sysex)), 9);
+                m.addEvent (noteOn (90, 1.0f), c.block + 100); // past the end
+            }
+            juce::AudioBuffer<float> buffer (c.channels, c.block);
+
+            // Presets change on another thread meanwhile, swapping voice modes and effects.
+            std::atomic<bool> stop { false };
+            std::thread programChanger ([&] {
+                for (int i = 0; ! stop.load(); ++i)
+                    rig.processor.setCurrentProgram (i % rig.processor.getNumPrograms());
+            });
+
+            std::size_t allocations = 0;
+            for (auto& m : midi)
+            {
+                tindertest::AllocationCounter counter;
+                rig.processor.processBlock (buffer, m);
+                counter.stop();
+                allocations += counter.count();
+            }
+            stop = true;
+            programChanger.join();
+
+            EXPECT_EQ (allocations, 0u);
+            rig.processor.setPlayHead (nullptr);
         }
-        juce::AudioBuffer<float> buffer (c.channels, c.block);
-
-        // Presets change on another thread meanwhile, swapping voice modes and effects.
-        std::atomic<bool> stop { false };
-        std::thread programChanger ([&] {
-            for (int i = 0; ! stop.load(); ++i)
-                rig.processor.setCurrentProgram (i % rig.processor.getNumPrograms());
-        });
-
-        std::size_t allocations = 0;
-        for (auto& m : midi)
-        {
-            tindertest::AllocationCounter counter;
-            rig.processor.processBlock (buffer, m);
-            counter.stop();
-            allocations += counter.count();
-        }
-        stop = true;
-        programChanger.join();
-
-        EXPECT_EQ (allocations, 0u);
-        rig.processor.setPlayHead (nullptr);
     }
+    forceLanePath (widest);
 }
 
 TEST (TindervaleProcessor, NoteOnsWithDataBytesBeyondSevenBitsAreIgnored)

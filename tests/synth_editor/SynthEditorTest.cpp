@@ -63,21 +63,10 @@ protected:
         return all;
     }
 
-    // Moves the parameter to the far end of its range and back; returns the indices (into
-    // controls()) of the controls that followed it.
+    // The indices (into controls()) of the controls that follow the parameter.
     std::vector<size_t> controlsMovedBy (juce::RangedAudioParameter& parameter)
     {
-        const float original = parameter.getValue();
-        const auto before = controlValues();
-        parameter.setValueNotifyingHost (original < 0.5f ? 1.0f : 0.0f);
-        const auto after = controlValues();
-        parameter.setValueNotifyingHost (original);
-
-        std::vector<size_t> moved;
-        for (size_t i = 0; i < before.size(); ++i)
-            if (before[i] != after[i])
-                moved.push_back (i);
-        return moved;
+        return tindertest::valuesMovedBy (parameter, [this] { return controlValues(); });
     }
 
     juce::Component* controlFor (const juce::String& parameterID)
@@ -97,13 +86,7 @@ protected:
 
     void restoreStateWithProgram (int program)
     {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        ASSERT_NE (xml, nullptr);
-        xml->setAttribute ("program", program);
-        juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        processor.setStateInformation (block.getData(), (int) block.getSize());
+        tindertest::restoreEditedState (processor, [program] (juce::XmlElement& xml) { xml.setAttribute ("program", program); });
     }
 };
 
@@ -712,13 +695,7 @@ TEST_F (SynthEditorTest, WritesSnapshotsAtThreeScales)
         editor->setSize (c.width, c.height);
         const auto image = paintWhole (*editor);
         // The face covers the window: no pixel is left transparent.
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        int transparent = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (data.getPixelColour (x, y).getAlpha() < 255)
-                    ++transparent;
-        EXPECT_EQ (transparent, 0) << c.name;
+        EXPECT_EQ (tindertest::countTransparentPixels (image), 0) << c.name;
         EXPECT_TRUE (tindertest::writePng (image, c.name)) << c.name;
     }
 }

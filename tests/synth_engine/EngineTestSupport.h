@@ -41,6 +41,26 @@ inline int samplesUntil (SynthEngine& engine, const std::function<bool()>& done,
     return limit + 1;
 }
 
+// Makes every engine render with one voice kernel while it lives, then goes back to the one
+// that was active. available() says whether this processor runs the path at all (when it does
+// not, the active path stays).
+class ScopedLanePath
+{
+public:
+    explicit ScopedLanePath (LanePath path) : previous (activeLanePath()), isAvailable (forceLanePath (path)) {}
+    ~ScopedLanePath() { forceLanePath (previous); }
+    ScopedLanePath (const ScopedLanePath&) = delete;
+    ScopedLanePath& operator= (const ScopedLanePath&) = delete;
+
+    bool available() const { return isAvailable; }
+
+private:
+    LanePath previous;
+    bool isAvailable;
+};
+
+inline const char* lanePathName (LanePath path) { return path == LanePath::avx2 ? "AVX2" : "SSE2"; }
+
 // Settings without drift, modulation or glide, so pitches and phases are exactly predictable.
 inline EngineSettings steadySettings()
 {

@@ -1,6 +1,7 @@
-// The engine renders its voices side by side in SIMD lanes, a frame of samples at a time. Here a
-// plain voice-by-voice, sample-by-sample rendering built from the same blocks must give the same
-// bits: voices ending inside a frame, steals, glide, drift and every waveform included.
+// The engine renders its voices side by side in SIMD lanes, a frame of samples at a time, four
+// lanes wide with SSE2 and eight with AVX2. Here a plain voice-by-voice, sample-by-sample
+// rendering built from the same blocks must give the same bits on either path: voices ending
+// inside a frame, steals, glide, drift and every waveform included.
 
 #include "EngineTestSupport.h"
 #include "LadderFilter.h"
@@ -12,7 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
+
+// Names the path in test output.
+inline void PrintTo (LanePath path, std::ostream* os) { *os << enginetest::lanePathName (path); }
 
 namespace
 {
@@ -207,8 +213,18 @@ void play (bool poly, bool reference, std::vector<float>& out, SynthEngine& engi
     renderTo (kTotal);
 }
 
-TEST (LaneRendering, EqualsVoiceByVoiceRendering)
+class LaneRendering : public testing::TestWithParam<LanePath>
 {
+};
+
+TEST_P (LaneRendering, EqualsVoiceByVoiceRendering)
+{
+    const enginetest::ScopedLanePath path (GetParam());
+    if (! path.available())
+        GTEST_SKIP() << "this processor has no " << enginetest::lanePathName (GetParam())
+                     << ", so its lane path is not tested here";
+    ASSERT_EQ (activeLanePath(), GetParam());
+
     for (const bool poly : { true, false })
     {
         SCOPED_TRACE (poly ? "poly" : "mono");
@@ -243,4 +259,9 @@ TEST (LaneRendering, EqualsVoiceByVoiceRendering)
         EXPECT_GT (*std::max_element (laneOut.begin(), laneOut.end()), 0.05f);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Paths, LaneRendering, testing::Values (LanePath::sse2, LanePath::avx2),
+                          [] (const testing::TestParamInfo<LanePath>& param) {
+                              return std::string (enginetest::lanePathName (param.param));
+                          });
 } // namespace

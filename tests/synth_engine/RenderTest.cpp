@@ -505,9 +505,14 @@ TEST (Robustness, RecoversFromNonFiniteValuesWithinOneBlock)
 
 TEST (Robustness, RenderAndNoteEventsAllocateNothingAfterPrepare)
 {
-    for (const bool poly : { false, true })
+    for (const auto& [poly, lanePath] : { std::pair { false, LanePath::sse2 }, std::pair { true, LanePath::sse2 },
+                                         std::pair { false, LanePath::avx2 }, std::pair { true, LanePath::avx2 } })
     {
+        const enginetest::ScopedLanePath path (lanePath);
+        if (! path.available())
+            continue; // the lane rendering test reports the missing path
         SCOPED_TRACE (poly ? "poly" : "mono");
+        SCOPED_TRACE (enginetest::lanePathName (lanePath));
         EngineSettings s;
         s.poly = poly;
         s.glide = 0.1f;

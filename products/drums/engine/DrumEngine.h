@@ -73,6 +73,7 @@ public:
     bool anySlotActive() const noexcept;
     float getSampleRate() const noexcept { return sampleRate; }
 
+private:
     // Per-block constants of one voice, derived from the settings.
     struct VoiceConstants
     {
@@ -84,7 +85,6 @@ public:
         float leftGain, rightGain;
     };
 
-private:
     // The voices render in runs of up to kChunk samples: first each slot's timeline (time, fade,
     // end), then the shared noise stream in its sample-by-slot order, then each slot's model over
     // the whole run, so the envelopes, oscillators and saturation go through the SIMD lanes.

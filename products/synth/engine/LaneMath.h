@@ -75,5 +75,6 @@ inline F tanLanes (F x)
     const F angle = upper ? complement : x;
     const F s = sinOctant (angle);
     const F c = cosOctant (angle);
-    return upper ? c / s : s / c;
+    // The operands are picked before the one division a lane needs.
+    return (upper ? c : s) / (upper ? s : c);
 }

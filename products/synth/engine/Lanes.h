@@ -1,39 +1,57 @@
 #pragma once
-// Eight floats that the compiler processes as one SIMD value: the engine renders its eight voices
+// A group of floats that the compiler processes as one SIMD value: the engine renders its voices
 // side by side, one voice per lane. Every operation works lane by lane with exactly the IEEE
-// arithmetic of the scalar code, so a voice sounds the same whichever lane it is in.
+// arithmetic of the scalar code, so a voice sounds the same whichever lane, and whichever width of
+// group, it is in.
 //
 // The building blocks (oscillators, envelope, ladder) are written once as templates over the
-// value type and used both with plain floats and with lanes; the helpers below give the two the
-// same spelling.
+// value type and used both with plain floats and with lanes of any width; the helpers below give
+// them all the same spelling.
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
-// As wide as the target's vector registers: four lanes with SSE, eight where the build enables
-// AVX. Wider vectors than the registers would be split by the compiler, and badly.
+// The value types of a group of Width voices. Four lanes fill an SSE2 register, eight an AVX2
+// one; a group wider than the registers the code is compiled for would be split, and badly.
+template <int Width>
+struct Lanes
+{
+    static constexpr int width = Width;
+    typedef float Float __attribute__ ((vector_size (Width * sizeof (float))));
+    typedef std::int32_t Int __attribute__ ((vector_size (Width * sizeof (std::int32_t))));
+};
+
+// One width for code that keeps it throughout (the drum engine): as wide as the registers the
+// file is compiled for, four lanes with SSE, eight where it enables AVX.
 #if defined(__AVX__)
 constexpr int kLanes = 8;
 #else
 constexpr int kLanes = 4;
 #endif
+using FloatLanes = Lanes<kLanes>::Float;
+using IntLanes = Lanes<kLanes>::Int;
 
-typedef float FloatLanes __attribute__ ((vector_size (kLanes * sizeof (float))));
-typedef std::int32_t IntLanes __attribute__ ((vector_size (kLanes * sizeof (std::int32_t))));
+// The SIMD lane types (the vector extension subscripts them; a plain float has no subscript).
+template <typename F>
+concept LaneVector = requires (F v) {
+    { v[0] } -> std::convertible_to<float>;
+} && ! std::is_pointer_v<F>;
 
+// The integer type with the float type's shape: the result of comparing two values.
 template <typename F>
 struct IntOfFloat
 {
-    using Type = std::int32_t;
+    using Type = decltype (F {} < F {});
 };
 template <>
-struct IntOfFloat<FloatLanes>
+struct IntOfFloat<float>
 {
-    using Type = IntLanes;
+    using Type = std::int32_t;
 };
-// The integer type with the float type's shape: the result of comparing two values.
 template <typename F>
 using IntOf = typename IntOfFloat<F>::Type;
 
@@ -61,27 +79,46 @@ inline T splat (V x)
 }
 
 inline float absolute (float x) { return std::abs (x); }
-inline FloatLanes absolute (FloatLanes x) { return floatFromBits<FloatLanes> (bitsOf (x) & 0x7fffffff); }
+template <LaneVector F>
+inline F absolute (F x)
+{
+    return floatFromBits<F> (bitsOf (x) & 0x7fffffff);
+}
 
 // Same operand order as std::min and std::max, so both forms agree on every input.
 inline float minimum (float a, float b) { return std::min (a, b); }
-inline FloatLanes minimum (FloatLanes a, FloatLanes b) { return b < a ? b : a; }
+template <LaneVector F>
+inline F minimum (F a, F b)
+{
+    return b < a ? b : a;
+}
 inline float maximum (float a, float b) { return std::max (a, b); }
-inline FloatLanes maximum (FloatLanes a, FloatLanes b) { return a < b ? b : a; }
+template <LaneVector F>
+inline F maximum (F a, F b)
+{
+    return a < b ? b : a;
+}
 
 // Largest whole number not above x, for x >= 0 (NaN and infinity pass through, as with
 // std::floor). From 2^23 on every float is a whole number already.
 inline float floorNonNegative (float x) { return std::floor (x); }
-inline FloatLanes floorNonNegative (FloatLanes x)
+template <LaneVector F>
+inline F floorNonNegative (F x)
 {
-    const FloatLanes truncated = __builtin_convertvector (__builtin_convertvector (x, IntLanes), FloatLanes);
+    const F truncated = __builtin_convertvector (__builtin_convertvector (x, IntOf<F>), F);
     return x < 8388608.0f ? truncated : x;
 }
 
-inline bool anyLane (IntLanes mask)
+// Whether a comparison held in any lane (or, for plain values, held).
+inline bool anyLane (bool holds) { return holds; }
+template <LaneVector I>
+inline bool anyLane (I mask)
 {
-    for (int l = 0; l < kLanes; ++l)
-        if (mask[l] != 0)
-            return true;
-    return false;
+    // Folded into 64-bit words, which the compiler ORs and tests in a few instructions.
+    std::uint64_t words[sizeof mask / sizeof (std::uint64_t)];
+    std::memcpy (words, &mask, sizeof mask);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words)
+        any |= word;
+    return any != 0;
 }

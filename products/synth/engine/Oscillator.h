@@ -10,11 +10,16 @@
 template <typename F>
 inline F polyBlep (F t, F dt)
 {
-    const F before = t / dt;
-    const F after = (t - 1.0f) / dt;
-    const F rising = 2.0f * before - before * before - 1.0f;
-    const F falling = after * after + 2.0f * after + 1.0f;
-    return t < dt ? rising : (t > 1.0f - dt ? falling : F {});
+    // Most samples are nowhere near a jump in any lane; they skip the two divisions.
+    if (! anyLane ((t < dt) | (t > 1.0f - dt)))
+        return F {};
+    // Where the jump is: t / dt samples behind, or (t - 1) / dt samples ahead. A lane uses only
+    // one of the two, so one division serves both.
+    const auto justAfterJump = t < dt;
+    const F x = (justAfterJump ? t : t - 1.0f) / dt;
+    const F rising = 2.0f * x - x * x - 1.0f;
+    const F falling = x * x + 2.0f * x + 1.0f;
+    return justAfterJump ? rising : (t > 1.0f - dt ? falling : F {});
 }
 
 // Band-limited pulse, +1 for the first `width` of the cycle and -1 for the rest.

@@ -1,10 +1,6 @@
 #include "SynthEngine.h"
 
-#include "LadderFilter.h"
-#include "LaneMath.h"
-#include "Lanes.h"
-#include "Oscillator.h"
-#include "VoiceLanes.h"
+#include "VoiceKernel.h"
 #include "Xorshift.h"
 
 #include <algorithm>
@@ -17,13 +13,8 @@ constexpr int kNoteStackCapacity = 128;
 constexpr float kSmoothingSeconds = 0.005f;
 constexpr float kMinimumGlideSeconds = 0.0005f;
 constexpr float kLowestCutoffHz = 20.0f;
-constexpr float kLowestFilterHz = 16.0f;
 // Above 0.45 of the rate the prewarped stage gain grows without bound.
 constexpr float kHighestCutoffPerRate = 0.45f;
-constexpr float kMaxPhaseIncrement = 0.45f;
-constexpr float kSilentOscillatorLevel = 0.0001f;
-constexpr int kDriftIntervalSamples = 12000;
-constexpr float kDriftFollow = 0.00003f;
 constexpr float kDriftDepthSemitones = 0.03f;
 // A faint noise in every voice keeps the filter from ever sitting on exact zeros.
 constexpr float kDitherLevel = 0.00001f;
@@ -33,12 +24,7 @@ constexpr float kDcBlockerPole = 0.9995f;
 // without flush-to-zero would then process slowly for ever.
 constexpr float kDcBlockerFloor = 1.0e-30f;
 constexpr float kPolyVoiceGain = 0.6f;
-constexpr float kPi = 3.14159265358979f;
 constexpr std::uint32_t kDefaultSeed = 0x9E3779B9u;
-
-// Per-sample values shared by all voices are worked out for a frame of samples first; the
-// voices then run through the frame side by side in SIMD lanes, their state in registers.
-constexpr int kFrameSamples = 64;
 
 constexpr float EngineSettings::*kContinuousSettings[] = {
     &EngineSettings::masterTune,    &EngineSettings::noiseLevel,    &EngineSettings::drive,
@@ -76,39 +62,7 @@ EngineSettings sanitised (EngineSettings s, const EngineSettings& previous)
 float cutoffToLog2 (float cutoffHz) { return std::log2 (std::max (cutoffHz, kLowestCutoffHz)); }
 float decibelsToGain (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
 
-// Close to the target a glide step rounds back to the pitch it started from (a 2 s glide at
-// 48 kHz would stop a third of a semitone short, for good); from there the pitch moves on by one
-// float step per sample, about the speed the glide had when it got stuck.
-float glideStep (float current, float target, float coeff)
-{
-    const float next = target + (current - target) * coeff;
-    if (next == current && current != target)
-        return std::nextafter (current, target);
-    return next;
-}
-
 } // namespace
-
-struct SynthEngine::SharedFrame
-{
-    // Per call.
-    float invSR = 0.0f;
-    float contourOctaves = 0.0f;
-    float driftDepth = 0.0f;
-    float cutoffLimit = 0.0f;
-    float voiceGain = 1.0f;
-
-    // Per sample of the frame.
-    float bendSemitones[kFrameSamples];
-    float pitchMod[kFrameSamples];
-    float filterMod[kFrameSamples];
-    float feedback[kFrameSamples];
-    float preGain[kFrameSamples];
-    float noise[kFrameSamples];
-    float log2Cutoff[kFrameSamples];
-    float oscLevel[3][kFrameSamples];
-    float volumeGain[kFrameSamples];
-};
 
 SynthEngine::SynthEngine()
 {
@@ -377,7 +331,10 @@ void SynthEngine::render (float* left, float* right, int numSamples)
     frame.driftDepth = kDriftDepthSemitones * s.drift;
     frame.cutoffLimit = kHighestCutoffPerRate * sampleRate;
     frame.voiceGain = s.poly ? kPolyVoiceGain : 1.0f;
+    frame.glideCoeff = glideCoeff;
     const int voiceCount = s.poly ? kNumVoices : 1;
+    const LanePath path = activeLanePath();
+    const int width = laneWidth (path);
 
     for (int done = 0; done < numSamples;)
     {
@@ -385,8 +342,19 @@ void SynthEngine::render (float* left, float* right, int numSamples)
         computeSharedFrame (frame, count);
 
         float sum[kFrameSamples] {};
-        for (int first = 0; first < voiceCount; first += kLanes)
-            renderVoices (frame, first, voiceCount, count, sum);
+        for (int first = 0; first < voiceCount; first += width)
+        {
+            Voice* group = voices.data() + first;
+            const int groupSize = std::min (width, voiceCount - first);
+#if TINDER_AVX2_LANES
+            if (path == LanePath::avx2)
+            {
+                renderVoiceGroup<8> (frame, s, group, groupSize, count, sum);
+                continue;
+            }
+#endif
+            renderVoiceGroup<4> (frame, s, group, groupSize, count, sum);
+        }
 
         float* out = left + done;
         for (int i = 0; i < count; ++i)
@@ -469,132 +437,4 @@ void SynthEngine::computeSharedFrame (SharedFrame& frame, int count)
             frame.oscLevel[j][i] = oscLevel[j];
         frame.volumeGain[i] = volumeGain;
     }
-}
-
-void SynthEngine::renderVoices (const SharedFrame& frame, int firstVoice, int endVoice, int count, float* sum)
-{
-    // Voice firstVoice + l renders in lane l. Lanes of voices that are not sounding are computed
-    // along but never read: they add nothing to the sum and their state is not written back.
-    int lanes[kLanes];
-    int laneCount = 0;
-    for (int l = 0; l < kLanes && firstVoice + l < endVoice; ++l)
-        if (voices[static_cast<std::size_t> (firstVoice + l)].active)
-            lanes[laneCount++] = l;
-    if (laneCount == 0)
-        return;
-
-    const auto voiceInLane = [this, firstVoice] (int l) -> Voice& {
-        return voices[static_cast<std::size_t> (firstVoice + l)];
-    };
-
-    const EngineSettings& s = settings;
-    VoiceLanes state;
-    for (int n = 0; n < laneCount; ++n)
-        state.load (voiceInLane (lanes[n]), lanes[n], s.velocitySens);
-
-    const float invSR = frame.invSR;
-    const auto noteToIncrement = [invSR] (FloatLanes pitch) {
-        return 440.0f * exp2Lanes ((pitch - 69.0f) / 12.0f) * invSR;
-    };
-    float footage[3];
-    for (int j = 0; j < 3; ++j)
-        footage[j] = static_cast<float> ((s.range[j] - 2) * 12);
-
-    for (int i = 0; i < count; ++i)
-    {
-        const FloatLanes nextPitch = state.targetPitch + (state.currentPitch - state.targetPitch) * glideCoeff;
-        if (anyLane ((nextPitch == state.currentPitch) & (state.currentPitch != state.targetPitch)))
-        {
-            for (int n = 0; n < laneCount; ++n)
-            {
-                const int l = lanes[n];
-                state.currentPitch[l] = glideStep (state.currentPitch[l], state.targetPitch[l], glideCoeff);
-            }
-        }
-        else
-        {
-            state.currentPitch = nextPitch;
-        }
-
-        for (int n = 0; n < laneCount; ++n)
-        {
-            const int l = lanes[n];
-            if (++state.driftCounter[l] >= kDriftIntervalSamples)
-            {
-                state.driftCounter[l] = 0;
-                std::uint32_t& seed = voiceInLane (l).seed;
-                for (FloatLanes& target : state.driftTarget)
-                    target[l] = bipolarDraw (seed);
-            }
-        }
-
-        const FloatLanes basePitch = s.masterTune + state.currentPitch + frame.bendSemitones[i] + frame.pitchMod[i];
-        FloatLanes oscSum {};
-        bool haveSilentIncrement = false;
-        FloatLanes silentIncrement {};
-        for (int j = 0; j < 3; ++j)
-        {
-            state.driftCurrent[j] += (state.driftTarget[j] - state.driftCurrent[j]) * kDriftFollow;
-            FloatLanes& phase = state.phase[j];
-            const float level = frame.oscLevel[j][i];
-            if (level < kSilentOscillatorLevel)
-            {
-                // A silent oscillator keeps its phase running at the voice's pitch, so it comes
-                // back in step when it is turned up again.
-                if (! haveSilentIncrement)
-                {
-                    silentIncrement = noteToIncrement (basePitch);
-                    haveSilentIncrement = true;
-                }
-                const FloatLanes advanced = phase + silentIncrement;
-                phase = advanced - floorNonNegative (advanced);
-                continue;
-            }
-            const FloatLanes pitch = basePitch + footage[j] + s.tune[j] + state.driftCurrent[j] * frame.driftDepth;
-            const FloatLanes inc = minimum (noteToIncrement (pitch), splat<FloatLanes> (kMaxPhaseIncrement));
-            oscSum += oscillatorSample (s.wave[j], phase, inc) * level;
-            const FloatLanes next = phase + inc;
-            phase = next >= 1.0f ? next - 1.0f : next;
-        }
-        oscSum += frame.noise[i];
-
-        state.filterEnv.step();
-        state.ampEnv.step();
-
-        const FloatLanes log2fc = frame.log2Cutoff[i] + state.filterEnv.level * frame.contourOctaves
-                                  + (state.currentPitch - 60.0f) * s.keyTrack / 12.0f + frame.filterMod[i];
-        const FloatLanes fc = minimum (maximum (exp2Lanes (log2fc), splat<FloatLanes> (kLowestFilterHz)),
-                                       splat<FloatLanes> (frame.cutoffLimit));
-        const FloatLanes g = tanLanes (kPi * fc * invSR);
-        const FloatLanes y = ladderFilter (state.ladder, oscSum * frame.preGain[i], g, splat<FloatLanes> (frame.feedback[i]));
-        const FloatLanes voiceOut = y * state.ampEnv.level * state.velocityGain * frame.voiceGain;
-
-        // Voices add up in index order, as a voice-by-voice loop would add them.
-        for (int n = 0; n < laneCount; ++n)
-            sum[i] += voiceOut[lanes[n]];
-
-        // A voice whose loudness envelope has finished ends here and keeps its state as it is now.
-        if (anyLane (state.ampEnv.stage == int { Envelope::idle }))
-        {
-            for (int n = 0; n < laneCount;)
-            {
-                const int l = lanes[n];
-                if (state.ampEnv.stage[l] != Envelope::idle)
-                {
-                    ++n;
-                    continue;
-                }
-                Voice& voice = voiceInLane (l);
-                state.store (voice, l);
-                voice.silence();
-                std::copy (lanes + n + 1, lanes + laneCount, lanes + n);
-                --laneCount;
-            }
-            if (laneCount == 0)
-                return;
-        }
-    }
-
-    for (int n = 0; n < laneCount; ++n)
-        state.store (voiceInLane (lanes[n]), lanes[n]);
 }

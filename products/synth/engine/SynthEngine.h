@@ -6,6 +6,7 @@
 
 #include "EngineSettings.h"
 #include "Voice.h"
+#include "VoiceKernel.h"
 
 #include <array>
 #include <cstdint>
@@ -61,12 +62,9 @@ public:
     std::uint32_t random = 0x9E3779B9u;
 
 private:
-    struct SharedFrame;
-
     void applyRateDependentSettings();
     void snapSmoothedValues();
     void recoverFromNonFiniteState();
     void computeSharedFrame (SharedFrame& frame, int count);
-    void renderVoices (const SharedFrame& frame, int firstVoice, int endVoice, int count, float* sum);
     void silenceAllVoices();
 };

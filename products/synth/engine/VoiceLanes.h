@@ -1,6 +1,6 @@
 #pragma once
-// The state that changes while voices render, for a group of voices side by side: voice
-// firstVoice + l of the group lives in lane l (Lanes.h). Loaded from the voices at the start of a
+// The state that changes while voices render, for a group of voices side by side: voice l of
+// the group lives in lane l (Lanes.h). Loaded from the voices at the start of a
 // frame and stored back at its end, or when a voice ends inside it.
 
 #include "Envelope.h"
@@ -8,11 +8,14 @@
 #include "Voice.h"
 
 // The envelopes of a group of voices, one per lane.
+template <typename L>
 struct EnvelopeLanes
 {
-    FloatLanes level {};
-    IntLanes stage {};
-    FloatLanes attackCoeff {}, attackBase {}, decayCoeff {}, sustain {}, releaseCoeff {};
+    using Float = typename L::Float;
+
+    Float level {};
+    typename L::Int stage {};
+    Float attackCoeff {}, attackBase {}, decayCoeff {}, sustain {}, releaseCoeff {};
 
     void load (const Envelope& env, int l)
     {
@@ -35,13 +38,16 @@ struct EnvelopeLanes
 };
 
 // What changes while a voice renders, for a group of voices side by side.
+template <typename L>
 struct VoiceLanes
 {
-    FloatLanes currentPitch {}, targetPitch {}, velocityGain {};
-    FloatLanes phase[3] {}, driftCurrent[3] {}, driftTarget[3] {};
-    int driftCounter[kLanes] {};
-    EnvelopeLanes ampEnv, filterEnv;
-    FloatLanes ladder[4] {};
+    using Float = typename L::Float;
+
+    Float currentPitch {}, targetPitch {}, velocityGain {};
+    Float phase[3] {}, driftCurrent[3] {}, driftTarget[3] {};
+    typename L::Int driftCounter {};
+    EnvelopeLanes<L> ampEnv, filterEnv;
+    Float ladder[4] {};
 
     void load (const Voice& voice, int l, float velocitySens)
     {
