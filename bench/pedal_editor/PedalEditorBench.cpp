@@ -70,23 +70,41 @@ void BM_FaceFromScratch (benchmark::State& state)
     }
 }
 
+// What the kit keeps for the whole process when a new editor opens.
+enum class Kept
+{
+    texturesAndShadows, // the shared faces are forgotten: the face is rendered afresh
+    nothing,            // everything is forgotten, as for the first editor of a process
+    everything          // another editor at the same scale is open
+};
+
+// The first paint of a new editor, opened and closed around each timed paint.
 template <typename Pedal>
-void firstEditorPaint (benchmark::State& state)
+void firstEditorPaint (benchmark::State& state, Kept kept)
 {
     const float scale = scaleOf (state);
+    std::unique_ptr<PedalEditor<Pedal>> shown;
+    const auto openAndPaint = [scale, &state] (std::unique_ptr<PedalEditor<Pedal>>& drive, bool timed)
+    {
+        drive = std::make_unique<PedalEditor<Pedal>> (scale);
+        juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
+        if (timed)
+            state.ResumeTiming();
+        juce::Graphics g (image);
+        drive->editor->paintEntireComponent (g, true);
+    };
+    if (kept == Kept::everything)
+        openAndPaint (shown, false);
+
     for (auto _ : state)
     {
         state.PauseTiming();
-        // The face shared by the process is rendered afresh, as for a scale not shown before; the
-        // textures and shadow masks stay as the earlier paints left them.
-        tinderui::releaseSharedLayers();
-        auto drive = std::make_unique<PedalEditor<Pedal>> (scale);
-        juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
-        state.ResumeTiming();
-        {
-            juce::Graphics g (image);
-            drive->editor->paintEntireComponent (g, true);
-        }
+        if (kept == Kept::texturesAndShadows)
+            tinderui::releaseSharedLayers();
+        else if (kept == Kept::nothing)
+            tinderui::releaseProcessImages();
+        std::unique_ptr<PedalEditor<Pedal>> drive;
+        openAndPaint (drive, true);
         state.PauseTiming();
         drive.reset();
         state.ResumeTiming();
@@ -95,60 +113,25 @@ void firstEditorPaint (benchmark::State& state)
 
 void BM_FirstEditorPaint (benchmark::State& state)
 {
-    firstEditorPaint<DriveProcessor> (state);
+    firstEditorPaint<DriveProcessor> (state, Kept::texturesAndShadows);
 }
 
 void BM_SweepFirstEditorPaint (benchmark::State& state)
 {
-    firstEditorPaint<SweepProcessor> (state);
+    firstEditorPaint<SweepProcessor> (state, Kept::texturesAndShadows);
 }
 
 // The first paint of the first editor of a process: everything the kit keeps for the whole
 // process (shared faces, textures, shadow masks, device bitmaps) is forgotten before each one.
 void BM_FirstEditorOfTheProcess (benchmark::State& state)
 {
-    const float scale = scaleOf (state);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        tinderui::releaseProcessImages();
-        auto drive = std::make_unique<DriveEditor> (scale);
-        juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
-        state.ResumeTiming();
-        {
-            juce::Graphics g (image);
-            drive->editor->paintEntireComponent (g, true);
-        }
-        state.PauseTiming();
-        drive.reset();
-        state.ResumeTiming();
-    }
+    firstEditorPaint<DriveProcessor> (state, Kept::nothing);
 }
 
 // The first paint of another editor of the same pedal while one is open at the same scale.
 void BM_AnotherEditorAtAShownScale (benchmark::State& state)
 {
-    const float scale = scaleOf (state);
-    DriveEditor shown (scale);
-    {
-        juce::Image image (juce::Image::ARGB, shown.editor->getWidth(), shown.editor->getHeight(), true);
-        juce::Graphics g (image);
-        shown.editor->paintEntireComponent (g, true);
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto drive = std::make_unique<DriveEditor> (scale);
-        juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
-        state.ResumeTiming();
-        {
-            juce::Graphics g (image);
-            drive->editor->paintEntireComponent (g, true);
-        }
-        state.PauseTiming();
-        drive.reset();
-        state.ResumeTiming();
-    }
+    firstEditorPaint<DriveProcessor> (state, Kept::everything);
 }
 
 // Paints after the window took a size one pixel different each time: `hold` false is the settled

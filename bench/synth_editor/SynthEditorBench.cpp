@@ -102,6 +102,7 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
 {
     paintsAfterResizes (state, false);
 }
+BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
 
 void BM_FirstPaintAfterResizeToANewSize (benchmark::State& state)
 {
@@ -109,14 +110,23 @@ void BM_FirstPaintAfterResizeToANewSize (benchmark::State& state)
 }
 BENCHMARK (BM_FirstPaintAfterResizeToANewSize)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
-// The first paint of the first editor of a process: everything the kit keeps for the whole
-// process (shared faces, textures, shadow masks, device bitmaps) is forgotten before each one.
-void BM_FirstEditorOfTheProcess (benchmark::State& state)
+// The first paint of a new editor, opened and closed around each timed paint: beside another
+// editor open at the same scale, or, without one, as the first editor of a process, with
+// everything the kit keeps for the whole process (shared faces, textures, shadow masks, device
+// bitmaps) forgotten before each.
+void newEditorPaints (benchmark::State& state, bool besideAnother)
 {
+    std::unique_ptr<Rig> shown;
+    if (besideAnother)
+    {
+        shown = std::make_unique<Rig> (scaleOf (state));
+        shown->paint();
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
-        tinderui::releaseProcessImages();
+        if (! besideAnother)
+            tinderui::releaseProcessImages();
         auto rig = std::make_unique<Rig> (scaleOf (state));
         state.ResumeTiming();
         rig->paint();
@@ -124,27 +134,20 @@ void BM_FirstEditorOfTheProcess (benchmark::State& state)
         rig.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_FirstEditorOfTheProcess (benchmark::State& state)
+{
+    newEditorPaints (state, false);
 }
 BENCHMARK (BM_FirstEditorOfTheProcess)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
-// The first paint of another synthesizer editor while one is open at the same scale.
 void BM_AnotherEditorAtAShownScale (benchmark::State& state)
 {
-    Rig shown (scaleOf (state));
-    shown.paint();
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto rig = std::make_unique<Rig> (scaleOf (state));
-        state.ResumeTiming();
-        rig->paint();
-        state.PauseTiming();
-        rig.reset();
-        state.ResumeTiming();
-    }
+    newEditorPaints (state, true);
 }
 BENCHMARK (BM_AnotherEditorAtAShownScale)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
+
 
 void BM_PaintDuringResize (benchmark::State& state)
 {

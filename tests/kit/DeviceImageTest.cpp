@@ -217,3 +217,50 @@ TEST (ScaledLayer, RendersOncePerScaleAndCopiesExactly)
     kittest::render (10, 10, [&] (juce::Graphics& g) { layer.draw (g, 0, kDesignHeight, juce::Image::RGB, painter); });
     EXPECT_EQ (paints, 3) << "an empty layer paints nothing";
 }
+
+TEST (ScaledLayer, LayersOfOneIdentityShareEachSizeAndScale)
+{
+    tinderui::releaseSharedLayers();
+    int paints = 0;
+    const auto painter = [&paints] (juce::Graphics& g)
+    {
+        ++paints;
+        Face face;
+        face.setSize (kDesignWidth, kDesignHeight);
+        face.paint (g);
+    };
+    const auto viaLayer = [&] (tinderui::ScaledLayer& layer, float scale)
+    {
+        return kittest::render (kDesignWidth, kDesignHeight,
+                                [&] (juce::Graphics& g) { layer.draw (g, kDesignWidth, kDesignHeight, juce::Image::RGB, painter); },
+                                scale);
+    };
+
+    tinderui::ScaledLayer first, second, other, own;
+    first.shareAs ("test face");
+    second.shareAs ("test face");
+    other.shareAs ("another face");
+
+    const auto a = viaLayer (first, 2.0f);
+    EXPECT_EQ (paints, 1);
+    const auto b = viaLayer (second, 2.0f);
+    EXPECT_EQ (paints, 1) << "the second layer copies the first one's image";
+    EXPECT_EQ (kittest::countDifferentPixels (a, b), 0);
+    EXPECT_EQ (kittest::countDifferentPixels (b, kittest::render (kDesignWidth, kDesignHeight, painter, 2.0f)), 0);
+
+    viaLayer (second, 1.0f);
+    EXPECT_EQ (paints, 3) << "each scale is rendered once";
+    viaLayer (other, 2.0f);
+    viaLayer (own, 2.0f);
+    EXPECT_EQ (paints, 5) << "another identity and a layer of its own render for themselves";
+
+    // Forgotten by the process, an image stays with the layers showing it.
+    tinderui::releaseSharedLayers();
+    viaLayer (first, 2.0f);
+    EXPECT_EQ (paints, 5);
+    tinderui::ScaledLayer third;
+    third.shareAs ("test face");
+    viaLayer (third, 2.0f);
+    EXPECT_EQ (paints, 6) << "a new layer renders afresh once the process forgot the image";
+    tinderui::releaseSharedLayers();
+}

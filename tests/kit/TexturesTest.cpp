@@ -214,3 +214,83 @@ TEST (Fonts, ThePanelFontsResolveToAnInstalledTypefaceWithGlyphs)
     }
 }
 } // namespace
+
+namespace
+{
+// A textured, opaque ground for the speckle to lie on: every blend of it shows.
+void paintGround (juce::Graphics& g, int width, int height)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd39460), 0.0f, 0.0f, juce::Colour (0xff5a2f16),
+                                             static_cast<float> (width), static_cast<float> (height), false));
+    g.fillAll();
+}
+} // namespace
+
+TEST (Textures, SpeckleDrawnAroundItsSpecksHasThePixelsOfTheWholeDraw)
+{
+    constexpr int width = 300, height = 170;
+    struct Case
+    {
+        float scale;
+        juce::Point<float> origin;
+        float opacity;
+    };
+    // Powers of two on whole device pixels take the banded path; the rest draw whole and must be
+    // unchanged too.
+    for (const auto c : { Case { 1.0f, {}, 0.55f }, Case { 2.0f, {}, 0.55f }, Case { 2.0f, { 3.0f, 5.0f }, 1.0f },
+                          Case { 0.5f, {}, 0.55f }, Case { 4.0f, {}, 0.3f }, Case { 0.9f, {}, 0.55f },
+                          Case { 2.0f, { 0.25f, 0.0f }, 0.55f }, Case { 1.5f, {}, 0.55f } })
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " at " + c.origin.toString());
+        const auto paint = [&] (bool banded)
+        {
+            return kittest::render (width + 8, height + 8, [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::translation (c.origin));
+                paintGround (g, width, height);
+                g.setOpacity (c.opacity);
+                if (banded)
+                    tinderui::drawSpeckleTexture (g, width, height);
+                else
+                    g.drawImageAt (tinderui::getTexture (tinderui::speckleTexture, width, height), 0, 0);
+            }, c.scale);
+        };
+        const auto whole = paint (false);
+        const auto banded = paint (true);
+        EXPECT_EQ (kittest::countDifferentPixels (banded, whole), 0);
+        EXPECT_GT (kittest::countDifferentPixels (whole, kittest::render (width + 8, height + 8, [&] (juce::Graphics& g)
+                   {
+                       g.addTransform (juce::AffineTransform::translation (c.origin));
+                       paintGround (g, width, height);
+                   }, c.scale)), 0) << "the specks show";
+    }
+}
+
+TEST (Textures, SpeckleBandsHoldEverySpeckAndLittleElse)
+{
+    constexpr int width = 830, height = 500;
+    const auto& texture = tinderui::getTexture (tinderui::speckleTexture, width, height);
+    const auto& bands = tinderui::getSpeckleBands (width, height);
+    ASSERT_FALSE (bands.empty());
+
+    juce::RectangleList<int> covered;
+    long long area = 0;
+    for (const auto& band : bands)
+        for (const auto& r : band)
+        {
+            covered.add (r);
+            area += static_cast<long long> (r.getWidth()) * r.getHeight();
+        }
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (rawPixel (texture, x, y).getAlpha() != 0)
+            {
+                ASSERT_TRUE (covered.containsPoint ({ x, y })) << x << ", " << y;
+            }
+        }
+
+    EXPECT_LT (area, static_cast<long long> (width) * height * 3 / 4) << "the bands skip most of the texture";
+    EXPECT_TRUE (tinderui::getSpeckleBands (0, height).empty());
+}

@@ -816,6 +816,31 @@ TEST (PedalFace, CachedFaceMatchesADirectPaint)
     }
 }
 
+TEST (PedalFace, EditorsOfOnePedalShareTheFaceAndOtherPedalsKeepTheirOwn)
+{
+    tinderui::releaseSharedLayers();
+    DriveProcessor driveA, driveB;
+    pedaleditortest::FixturePedal fixture;
+    Editor first (driveA), second (driveB), other (fixture);
+    const auto faceOf = [] (Editor& editor)
+    {
+        auto* panel = childrenOfType<Editor::Panel> (editor).at (0);
+        juce::Image image (juce::Image::RGB, 1660, 1000, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        panel->paint (g);
+        return image;
+    };
+    const auto identity = [] (Editor& editor)
+    { return pedal::faceIdentity (childrenOfType<Editor::Panel> (editor).at (0)->faceStyle()); };
+
+    EXPECT_EQ (identity (first), identity (second));
+    EXPECT_NE (identity (first), identity (other)) << "another pedal's texts differ";
+    const auto a = faceOf (first);
+    EXPECT_EQ (maxChannelDifference (a, faceOf (second)), 0);
+    EXPECT_GT (maxChannelDifference (a, faceOf (other)), 0);
+}
+
 TEST (PedalFace, ADragResizeSettlesOnTheExactFace)
 {
     // On screen, a resize holds the panel's image and the timer's quiet ticks end the hold; off
