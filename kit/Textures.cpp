@@ -22,6 +22,8 @@ constexpr int kSpeckleTile = 8;
 // side, which at half scale is still under 4 texture pixels; beyond that every pixel of the copy
 // is transparent, so a clip edge there, whole pixels or not, changes nothing.
 constexpr int kSpeckleMargin = 4;
+// How far beyond a band the part of the texture drawn for it reaches.
+constexpr int kSpeckleReach = 2;
 
 std::map<std::tuple<int, int, int>, juce::Image>& textureCache()
 {
@@ -238,12 +240,16 @@ void drawSpeckleTexture (juce::Graphics& g, int width, int height)
         return;
     }
 
-    // A texture too small to hold a speck has no bands: it is transparent throughout.
+    // A texture too small to hold a speck has no bands: it is transparent throughout. The
+    // rasteriser builds an edge table over the whole of the image it is given, so each band draws
+    // only the part of the texture around it: two pixels more on every side than the resampling
+    // reads, so that what it reads inside the band is the texture's own and not a clamped edge.
     for (const auto& band : getSpeckleBands (width, height))
     {
+        const auto part = band.getBounds().expanded (kSpeckleReach).getIntersection (texture.getBounds());
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (band);
-        g.drawImageAt (texture, 0, 0);
+        g.drawImageAt (texture.getClippedImage (part), part.getX(), part.getY());
     }
 }
 
