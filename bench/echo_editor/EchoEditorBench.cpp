@@ -65,6 +65,7 @@ void BM_FirstEditorPaint (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        tinderui::releaseSharedLayers(); // the face shared by the process is rendered afresh
         auto echo = std::make_unique<Echo> (scale);
         auto image = echo->wholeImage();
         state.ResumeTiming();

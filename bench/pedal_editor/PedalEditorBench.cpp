@@ -249,6 +249,7 @@ void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
             }
             return drive;
         };
+        tinderui::releaseProcessImages(); // what the first editor of a process meets
         const double before = tinderbench::heapMegabytesInUse();
         auto first = openAndPaint();
         const double afterFirst = tinderbench::heapMegabytesInUse();

@@ -89,6 +89,7 @@ void BM_NewWindowFirstPaint (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        tinderui::releaseSharedLayers(); // the face shared by the process is rendered afresh
         rig.makeEditor (scale);
         state.ResumeTiming();
 
@@ -113,6 +114,7 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
         const int w = width + 2 * (step % 2);
         rig.editor->setSize (w, juce::roundToInt ((float) w * 548.0f / 1100.0f));
         rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        tinderui::releaseSharedLayers(); // as for a size not shown before
         state.ResumeTiming();
 
         rig.paint();

@@ -200,6 +200,7 @@ void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
         };
         // The window the rig paints into is the host's, not the editor's.
         const auto windowMB = [] (const Rig& rig) { return rig.image.getWidth() * rig.image.getHeight() * 4.0 / (1024.0 * 1024.0); };
+        tinderui::releaseProcessImages(); // what the first editor of a process meets
         const double before = tinderbench::heapMegabytesInUse();
         auto first = openAndPaint();
         const double afterFirst = tinderbench::heapMegabytesInUse();

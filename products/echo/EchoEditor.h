@@ -30,12 +30,14 @@ public:
     class Panel : public juce::Component
     {
     public:
+        Panel();
         void paint (juce::Graphics& g) override;
 
         // What the face shows: the pedals' face with the Echo's texts, speck count and SYNC label.
         static pedal::FaceStyle faceStyle();
 
-        // How often the face itself has been drawn (not copied from its cache).
+        // How often this panel has drawn the face itself (not copied it from the cache it shares
+        // with every Echo editor of the process).
         int getFaceRenders() const noexcept { return faceRenders; }
 
     private:

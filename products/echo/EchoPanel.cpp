@@ -5,6 +5,12 @@
 #include "pedal/Footswitch.h"
 #include "pedal/Light.h"
 
+EchoEditor::Panel::Panel()
+{
+    // Every Echo editor of the process shows the same face: each size and scale is rendered once.
+    face.shareAs (pedal::faceIdentity (faceStyle()));
+}
+
 pedal::FaceStyle EchoEditor::Panel::faceStyle()
 {
     pedal::FaceStyle style;

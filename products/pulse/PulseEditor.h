@@ -92,7 +92,8 @@ public:
 
         PulseEditor& owner;
         // The face only the scale can make stale (texture, cheeks, print), rendered once per device
-        // scale, so the piano roll's 30 repaints a second each copy the face behind it.
+        // scale for every Pulse editor of the process, so the piano roll's 30 repaints a second
+        // each copy the face behind it.
         tinderui::ScaledLayer face;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)

@@ -20,6 +20,8 @@ const juce::Colour kDragAreaIdle { 0xff2a2725 };
 
 PulseEditor::Panel::Panel (PulseEditor& ownerEditor) : owner (ownerEditor)
 {
+    // Every Pulse editor of the process shows the same face: each size and scale is rendered once.
+    face.shareAs ("pulse face");
 }
 
 void PulseEditor::Panel::paint (juce::Graphics& g)

@@ -7,6 +7,8 @@
 #include "EchoParameters.h"
 #include "pedal/Face.h"
 
+#include "kit/DeviceImage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -393,6 +395,7 @@ TEST (EchoFace, ThePedalFaceWithTheEchosTextsAndProportions)
 
 TEST (EchoFace, CachedSoTheLightsRepaintWithoutRedrawingTheFace)
 {
+    tinderui::releaseSharedLayers(); // so that this editor is the one that renders the shared face
     EchoProcessor processor;
     EchoEditor editor (processor);
     Controls controls (editor);
