@@ -23,7 +23,8 @@ juce::Image makeGrainTexture (int width, int height);
 juce::Image makeSpeckleTexture (int width, int height);
 
 // The cached texture of that kind and size, computed on the first request; the reference stays
-// valid for the life of the program. A size that is not positive gives a null image, not cached.
+// valid until releaseTextures, which only tests and benchmarks call. A size that is not positive
+// gives a null image, not cached.
 const juce::Image& getTexture (int kind, int width, int height);
 
 // Where the cached speckle texture of that size holds any specks, in its pixels, as bands of rows
