@@ -2,9 +2,6 @@
 
 #include "Bypass.h"
 #include "ComboStyle.h"
-#include "Footswitch.h"
-#include "Light.h"
-#include "Programs.h"
 #include "kit/DeviceImage.h"
 
 #include <cmath>
@@ -103,22 +100,9 @@ Editor::Editor (Processor& owner)
     }
 
     styleComboBox (presetBox);
-    for (int index = 0; index < processor.getNumPrograms(); ++index)
-    {
-        // The combo box refuses empty texts; such a preset stays a program without an entry.
-        const auto name = processor.getProgramName (index);
-        if (name.isNotEmpty())
-            presetBox.addItem (name, index + 1);
-    }
-    presetBox.setSelectedId (programItemId (processor.getCurrentProgram()), juce::dontSendNotification);
-    presetBox.onChange = [this]
-    {
-        const int id = presetBox.getSelectedId();
-        if (id > 0)
-            processor.setCurrentProgram (id - 1);
-    };
-    prevButton.onClick = [this] { stepProgram (-1); };
-    nextButton.onClick = [this] { stepProgram (1); };
+    fillPresetBox (presetBox, processor);
+    prevButton.onClick = [this] { stepProgram (processor, -1); };
+    nextButton.onClick = [this] { stepProgram (processor, 1); };
     panel.addAndMakeVisible (presetBox);
     panel.addAndMakeVisible (prevButton);
     panel.addAndMakeVisible (nextButton);
@@ -137,11 +121,7 @@ Editor::Editor (Processor& owner)
     panel.addAndMakeVisible (bypassLight);
     bypassLight.setBounds (W / 2 - 170, 378, 100, 100);
 
-    setResizable (true, true);
-    setResizeLimits (W / 2, H / 2, 2 * W, 2 * H);
-    if (auto* sizeRule = getConstrainer())
-        sizeRule->setFixedAspectRatio (static_cast<double> (W) / static_cast<double> (H));
-    setSize (W, H);
+    makeResizable (*this, W, H);
 
     timerCallback();
     startTimer (kTimerIntervalMs);
@@ -172,46 +152,27 @@ tinderui::Knob* Editor::findKnob (const juce::String& parameterId) const
     return index >= 0 ? knobs[index] : nullptr;
 }
 
-void Editor::stepProgram (int delta)
-{
-    const int count = processor.getNumPrograms();
-    if (count <= 0)
-        return; // nothing to step through
-    processor.setCurrentProgram (steppedProgram (processor.getCurrentProgram(), count, delta));
-}
-
 void Editor::resized()
 {
     tinderui::fitPanelToWindow (*this, panel, designWidth, designHeight);
 }
 
-void Editor::updateLight (Light& light, float newLevel)
-{
-    if (std::abs (newLevel - light.level) > kLightRepaintThreshold)
-    {
-        light.level = newLevel;
-        light.repaint();
-    }
-}
-
 void Editor::timerCallback()
 {
-    const int wantedId = programItemId (processor.getCurrentProgram());
-    if (presetBox.getSelectedId() != wantedId)
-        presetBox.setSelectedId (wantedId, juce::dontSendNotification);
+    syncPresetBox (presetBox, processor);
 
     for (const auto& condition : info.conditions)
         if (auto* knob = findKnob (condition.knobId))
             knob->setAlpha (conditionAlpha (condition, processor.parameters));
 
     const bool engaged = bypassValue == nullptr || bypassValue->load() < 0.5f;
-    updateLight (bypassLight, engaged ? 1.0f : 0.0f);
+    bypassLight.showLevel (engaged ? 1.0f : 0.0f);
 
     const float published = processor.lightLevel.load();
     // A broken engine's NaN must not stick in the light.
     const float level = std::isfinite (published) ? juce::jlimit (0.0f, 1.0f, published)
                                                   : (published > 0.0f ? 1.0f : 0.0f);
-    updateLight (levelLight, engaged ? level : 0.0f);
+    levelLight.showLevel (engaged ? level : 0.0f);
 
     tinderui::settlePanelImage (panel);
 }

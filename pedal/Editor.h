@@ -3,6 +3,7 @@
 // builds the knobs, the optional combo box, the toggles, the preset row, the footswitch and the
 // two lights from it, on a panel of a fixed design size that one transform scales to the window.
 
+#include "EditorParts.h"
 #include "Face.h"
 #include "PedalInfo.h"
 #include "Processor.h"
@@ -18,9 +19,6 @@
 
 namespace pedal
 {
-// A light takes a new level only when it moves by more than this, so an idle editor repaints
-// nothing and a flickering meter does not repaint on every tick.
-inline constexpr float kLightRepaintThreshold = 0.01f;
 inline constexpr int kTimerIntervalMs = 33;
 
 class Editor : public juce::AudioProcessorEditor, private juce::Timer
@@ -50,22 +48,15 @@ public:
     };
 
     // The bypass switch; its toggle state is bound to "bypass" (on = bypassed).
-    class Footswitch : public juce::Button
+    class Footswitch : public FootswitchButton
     {
-    public:
-        Footswitch();
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     };
 
     // The pilot lamp or the small LED; level is written by the editor's timer.
-    class Light : public juce::Component
+    class Light : public LightComponent
     {
     public:
-        explicit Light (bool isPilotLamp);
-        void paint (juce::Graphics& g) override;
-
-        const bool pilotLamp;
-        float level = 0.0f;
+        using LightComponent::LightComponent;
     };
 
     explicit Editor (Processor& processor);
@@ -88,8 +79,6 @@ public:
 
 private:
     tinderui::Knob* createKnob (const KnobInfo& record);
-    void stepProgram (int delta);
-    static void updateLight (Light& light, float newLevel);
 
     Processor& processor;
     const PedalInfo& info;

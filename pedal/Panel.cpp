@@ -1,8 +1,6 @@
-// The editor's nested components: the face, the footswitch and the lights. The drawing itself
-// lives in Face, Footswitch and Light, which Echo shares.
+// The editor's face. Its drawing lives in Face, which Echo shares; the footswitch and the lights
+// are the shared EditorParts components.
 #include "Editor.h"
-#include "Footswitch.h"
-#include "Light.h"
 
 namespace pedal
 {
@@ -47,25 +45,5 @@ void Editor::Panel::paint (juce::Graphics& g)
     g.setOpacity (1.0f); // the face is opaque, whatever the caller left
     face.draw (g, width, height, juce::Image::RGB, [this, width, height] (juce::Graphics& target)
                { drawFace (target, width, height, faceStyle()); });
-}
-
-Editor::Footswitch::Footswitch() : juce::Button ("Footswitch")
-{
-    setClickingTogglesState (true);
-}
-
-void Editor::Footswitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    drawFootswitch (g, getLocalBounds().toFloat(), highlighted, down);
-}
-
-Editor::Light::Light (bool isPilotLamp) : pilotLamp (isPilotLamp)
-{
-    setInterceptsMouseClicks (false, false);
-}
-
-void Editor::Light::paint (juce::Graphics& g)
-{
-    drawLight (g, getLocalBounds().toFloat(), pilotLamp, level);
 }
 } // namespace pedal

@@ -3,7 +3,6 @@
 #include "EchoParameters.h"
 #include "pedal/Bypass.h"
 #include "pedal/ComboStyle.h"
-#include "pedal/Programs.h"
 
 #include <cmath>
 
@@ -11,7 +10,6 @@ namespace
 {
 constexpr float kMainKnobScale = 1.35f;
 constexpr float kMainKnobCentreY = 168.0f;
-constexpr float kLightRepaintThreshold = 0.01f;
 
 } // namespace
 
@@ -79,22 +77,9 @@ EchoEditor::EchoEditor (EchoProcessor& owner)
     tempoLight.setBounds (572, 262, 20, 20);
 
     pedal::styleComboBox (presetBox);
-    for (int index = 0; index < processor.getNumPrograms(); ++index)
-    {
-        // The combo box refuses empty texts; such a preset stays a program without an entry.
-        const auto name = processor.getProgramName (index);
-        if (name.isNotEmpty())
-            presetBox.addItem (name, index + 1);
-    }
-    presetBox.setSelectedId (pedal::programItemId (processor.getCurrentProgram()), juce::dontSendNotification);
-    presetBox.onChange = [this]
-    {
-        const int id = presetBox.getSelectedId();
-        if (id > 0)
-            processor.setCurrentProgram (id - 1);
-    };
-    prevButton.onClick = [this] { stepProgram (-1); };
-    nextButton.onClick = [this] { stepProgram (1); };
+    pedal::fillPresetBox (presetBox, processor);
+    prevButton.onClick = [this] { pedal::stepProgram (processor, -1); };
+    nextButton.onClick = [this] { pedal::stepProgram (processor, 1); };
     panel.addAndMakeVisible (prevButton);
     panel.addAndMakeVisible (presetBox);
     panel.addAndMakeVisible (nextButton);
@@ -110,11 +95,7 @@ EchoEditor::EchoEditor (EchoProcessor& owner)
     panel.addAndMakeVisible (bypassLight);
     bypassLight.setBounds (150, 378, 100, 100);
 
-    setResizable (true, true);
-    setResizeLimits (kDesignWidth / 2, kDesignHeight / 2, 2 * kDesignWidth, 2 * kDesignHeight);
-    if (auto* sizeRule = getConstrainer())
-        sizeRule->setFixedAspectRatio (static_cast<double> (kDesignWidth) / static_cast<double> (kDesignHeight));
-    setSize (kDesignWidth, kDesignHeight);
+    pedal::makeResizable (*this, kDesignWidth, kDesignHeight);
 
     timerCallback();
     startTimer (kTimerIntervalMs);
@@ -143,45 +124,26 @@ tinderui::Knob* EchoEditor::findKnob (const juce::String& parameterId) const
     return index >= 0 ? knobs[index] : nullptr;
 }
 
-void EchoEditor::stepProgram (int delta)
-{
-    const int count = processor.getNumPrograms();
-    if (count <= 0)
-        return;
-    processor.setCurrentProgram (pedal::steppedProgram (processor.getCurrentProgram(), count, delta));
-}
-
 void EchoEditor::resized()
 {
     tinderui::fitPanelToWindow (*this, panel, kDesignWidth, kDesignHeight);
 }
 
-void EchoEditor::updateLight (Light& light, float newLevel)
-{
-    if (std::abs (newLevel - light.level) > kLightRepaintThreshold)
-    {
-        light.level = newLevel;
-        light.repaint();
-    }
-}
-
 void EchoEditor::timerCallback()
 {
-    const int wantedId = pedal::programItemId (processor.getCurrentProgram());
-    if (presetBox.getSelectedId() != wantedId)
-        presetBox.setSelectedId (wantedId, juce::dontSendNotification);
+    pedal::syncPresetBox (presetBox, processor);
 
     timeKnob->setAlpha (syncValue->load() < 0.5f ? 1.0f : kSyncedTimeAlpha);
 
     const bool engaged = bypassValue->load() < 0.5f;
-    updateLight (bypassLight, engaged ? 1.0f : 0.0f);
+    bypassLight.showLevel (engaged ? 1.0f : 0.0f);
 
     // Faded by a compare-exchange: a flash the audio thread stores between the read and the
     // write must not be overwritten with the faded old value.
     float flash = processor.tempoFlash.load();
     processor.tempoFlash.compare_exchange_strong (flash, kFlashDecay * flash);
     const float shown = std::isfinite (flash) ? juce::jlimit (0.0f, 1.0f, flash) : 0.0f;
-    updateLight (tempoLight, engaged ? shown : 0.0f);
+    tempoLight.showLevel (engaged ? shown : 0.0f);
 
     tinderui::settlePanelImage (panel);
 }

@@ -8,6 +8,7 @@
 #include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
+#include "pedal/EditorParts.h"
 #include "pedal/Face.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,22 +49,15 @@ public:
     };
 
     // The bypass switch; its toggle state is bound to "bypass" (on = bypassed).
-    class Footswitch : public juce::Button
+    class Footswitch : public pedal::FootswitchButton
     {
-    public:
-        Footswitch();
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     };
 
     // The pilot lamp or the small LED; level is written by the editor's timer.
-    class Light : public juce::Component
+    class Light : public pedal::LightComponent
     {
     public:
-        explicit Light (bool isPilotLamp);
-        void paint (juce::Graphics& g) override;
-
-        const bool pilotLamp;
-        float level = 0.0f;
+        using LightComponent::LightComponent;
     };
 
     explicit EchoEditor (EchoProcessor& processor);
@@ -82,8 +76,6 @@ public:
 private:
     tinderui::Knob* addKnob (const char* parameterId, const char* caption, int style, juce::Rectangle<int> bounds,
                              juce::StringArray choiceLabels = {});
-    void stepProgram (int delta);
-    static void updateLight (Light& light, float newLevel);
 
     EchoProcessor& processor;
     tinderui::LookAndFeel lookAndFeel;

@@ -1,9 +1,6 @@
-// The editor's nested components: the face, the footswitch and the lights. The drawing itself is
-// the pedals' (pedal/Face, Footswitch and Light), with the Echo's own texts and proportions.
+// The editor's face. The drawing itself is the pedals' (pedal/Face), with the Echo's own texts
+// and proportions; the footswitch and the lights are the pedals' EditorParts components.
 #include "EchoEditor.h"
-
-#include "pedal/Footswitch.h"
-#include "pedal/Light.h"
 
 EchoEditor::Panel::Panel()
 {
@@ -36,24 +33,4 @@ void EchoEditor::Panel::paint (juce::Graphics& g)
                    ++faceRenders;
                    pedal::drawFace (target, width, height, faceStyle());
                });
-}
-
-EchoEditor::Footswitch::Footswitch() : juce::Button ("Footswitch")
-{
-    setClickingTogglesState (true);
-}
-
-void EchoEditor::Footswitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    pedal::drawFootswitch (g, getLocalBounds().toFloat(), highlighted, down);
-}
-
-EchoEditor::Light::Light (bool isPilotLamp) : pilotLamp (isPilotLamp)
-{
-    setInterceptsMouseClicks (false, false);
-}
-
-void EchoEditor::Light::paint (juce::Graphics& g)
-{
-    pedal::drawLight (g, getLocalBounds().toFloat(), pilotLamp, level);
 }
