@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 
 using drivetest::Channels;
@@ -30,20 +29,10 @@ void expectHealthy (DriveRig& rig, const std::string& what)
 
 TEST (DriveRobustness, RecoversFromNonFiniteAndHugeInput)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (Channels&)> poison;
-    };
-    const Case cases[] = {
-        { "one NaN", [] (Channels& c) { c[0][100] = kNaN; } },
-        { "infinities", [] (Channels& c) { c[0][5] = kInf; c[1][300] = -kInf; } },
-        { "all NaN", [] (Channels& c) { for (auto& ch : c) std::fill (ch.begin(), ch.end(), kNaN); } },
-        { "beyond float range after the drive", [] (Channels& c) { std::fill (c[0].begin(), c[0].end(), 3.0e38f); } },
-        { "largest float, alternating", [] (Channels& c) {
-              for (std::size_t i = 0; i < c[1].size(); ++i)
-                  c[1][i] = (i % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::max(); } },
-    };
+    // The pedals' bad input, and a level the drive stages would carry beyond the float range.
+    auto cases = tindertest::nonFiniteInputs();
+    cases.insert (cases.begin() + 3, { "beyond float range after the drive",
+                                       [] (Channels& c) { std::fill (c[0].begin(), c[0].end(), 3.0e38f); } });
     for (const auto& c : cases)
         for (int mode = 0; mode < 4; ++mode)
         {
@@ -52,7 +41,7 @@ TEST (DriveRobustness, RecoversFromNonFiniteAndHugeInput)
             rig.set ("drive", 60.0f);
             rig.set ("lowkeep", 100.0f);
             auto poisoned = steadyNoise (2048);
-            c.poison (poisoned);
+            c.apply (poisoned);
             rig.render (poisoned, 512);
             expectHealthy (rig, std::string (c.what) + ", mode " + std::to_string (mode));
         }
@@ -85,7 +74,7 @@ TEST (DriveRobustness, NonFiniteParameterValuesAreHarmless)
             rig.drive.parameters.getParameter (id)->setValue (bad);
             // The bad value counts as an end of its range: the pedal keeps sounding meanwhile.
             const auto output = rig.render (steadyNoise (4800), 480);
-            EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1])) << id << " = " << bad;
+            EXPECT_TRUE (tindertest::allChannelsFinite (output)) << id << " = " << bad;
             EXPECT_GT (tindertest::rms (std::span (output[0]).last (2400)), 1.0e-3) << id << " = " << bad;
             rig.drive.parameters.getParameter (id)->setValue (0.5f);
             expectHealthy (rig, id);
@@ -103,18 +92,15 @@ TEST (DriveRobustness, RandomBytesIntoSetStateInformation)
 TEST (DriveRobustness, StateWithNonFiniteValuesIsHarmless)
 {
     DriveRig rig;
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (
-        *juce::parseXML (R"(<PEDAL program="3">
+    tindertest::setStateFromXml (
+        rig.drive, R"(<PEDAL program="3">
             <PARAM id="mode" value="nan"/><PARAM id="drive" value="inf"/><PARAM id="tone" value="-inf"/>
             <PARAM id="mix" value="nan"/><PARAM id="bits" value="1e39"/><PARAM id="crushrate" value="nan"/>
             <PARAM id="level" value="nan"/><PARAM id="gate" value="nan"/><PARAM id="lowkeep" value="nan"/>
-            <PARAM id="bias" value="nan"/></PEDAL>)"),
-        blob);
-    rig.drive.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            <PARAM id="bias" value="nan"/></PEDAL>)");
     EXPECT_EQ (rig.drive.getCurrentProgram(), 3);
     const auto output = rig.render (steadyNoise (4800), 480);
-    EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1]));
+    EXPECT_TRUE (tindertest::allChannelsFinite (output));
 }
 
 TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)

@@ -64,7 +64,7 @@ TEST (EchoRobustness, NonFiniteParameterValuesAreHarmless)
             EchoRig rig;
             rig.pedal.parameters.getParameter (id)->setValue (bad);
             const auto output = rig.render (steadyNoise (4800), 480);
-            EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1])) << id << " = " << bad;
+            EXPECT_TRUE (tindertest::allChannelsFinite (output)) << id << " = " << bad;
             EXPECT_TRUE (std::isfinite (rig.pedal.getEngine().getDelaySamples())) << id << " = " << bad;
             rig.pedal.parameters.getParameter (id)->setValue (0.5f);
             expectHealthy (rig, id);
@@ -88,7 +88,7 @@ TEST (EchoRobustness, HostTransportExtremesAreHarmless)
             rig.pedal.setPlayHead (&head);
             rig.set ("sync", static_cast<float> (sync));
             const auto output = rig.render (steadyNoise (4800), 480);
-            EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1]));
+            EXPECT_TRUE (tindertest::allChannelsFinite (output));
             const double delay = rig.pedal.getEngine().getDelaySamples();
             EXPECT_GE (delay, 240.0);
             EXPECT_LE (delay, 120000.0);
@@ -107,18 +107,15 @@ TEST (EchoRobustness, RandomBytesIntoSetStateInformation)
 TEST (EchoRobustness, StateWithNonFiniteValuesIsHarmless)
 {
     EchoRig rig;
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (
-        *juce::parseXML (R"(<ECHO program="2147483647">
+    tindertest::setStateFromXml (
+        rig.pedal, R"(<ECHO program="2147483647">
             <PARAM id="mode" value="nan"/><PARAM id="sync" value="inf"/><PARAM id="time" value="-inf"/>
             <PARAM id="feedback" value="nan"/><PARAM id="tone" value="1e39"/><PARAM id="wow" value="nan"/>
             <PARAM id="width" value="nan"/><PARAM id="mix" value="nan"/><PARAM id="output" value="nan"/>
-            <PARAM id="hold" value="nan"/></ECHO>)"),
-        blob);
-    rig.pedal.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            <PARAM id="hold" value="nan"/></ECHO>)");
     EXPECT_EQ (rig.pedal.getCurrentProgram(), 0);
     const auto output = rig.render (steadyNoise (4800), 480);
-    EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1]));
+    EXPECT_TRUE (tindertest::allChannelsFinite (output));
 }
 
 TEST (EchoRobustness, OddPreparationNeitherHangsNorBreaks)

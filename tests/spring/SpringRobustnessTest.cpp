@@ -3,7 +3,7 @@
 // the sizes of its buffers.
 #include "SpringRig.h"
 
-#include "AllocationCounter.h"
+#include "HostAbuse.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +24,6 @@ Channels noisy (std::size_t length, std::uint32_t seed = 51)
 {
     return { tindertest::noise (length, seed, 0.5f), tindertest::noise (length, seed + 1, 0.5f) };
 }
-
-bool finite (const Channels& y)
-{
-    for (const auto& ch : y)
-        if (! tindertest::allFinite (ch))
-            return false;
-    return true;
-}
 } // namespace
 
 TEST (SpringRobustness, ProcessBlockAllocatesNothing)
@@ -40,7 +32,6 @@ TEST (SpringRobustness, ProcessBlockAllocatesNothing)
     spring.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 3000);
     const auto input = noisy (3000);
-    juce::MidiBuffer midi;
     auto set = [&] (const char* id, float plain) {
         auto* p = spring.parameters.getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
@@ -54,15 +45,9 @@ TEST (SpringRobustness, ProcessBlockAllocatesNothing)
                 set ("freeze", freeze ? 1.0f : 0.0f);
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.copyFrom (ch, 0, input[static_cast<std::size_t> (ch)].data(), 3000);
-                tindertest::AllocationCounter blockCounter;
                 // 3000 samples on a pedal prepared for 512: the chunked path too.
-                if (hostBypass)
-                    spring.processBlockBypassed (buffer, midi);
-                else
-                    spring.processBlock (buffer, midi);
-                blockCounter.stop();
-                EXPECT_EQ (blockCounter.count(), 0u) << kTypeNames[type] << (freeze ? " frozen" : "")
-                                                     << (hostBypass ? " host bypass" : "");
+                EXPECT_EQ (tindertest::allocationsWhileProcessing (spring, buffer, hostBypass, 1), 0u)
+                    << kTypeNames[type] << (freeze ? " frozen" : "") << (hostBypass ? " host bypass" : "");
             }
 }
 
@@ -116,7 +101,7 @@ TEST (SpringRobustness, NonFiniteOrAbsurdParametersAndHugeInputNeverPoisonThePed
             rig.render (noisy (4096), 512);
             raw->store (saved);
             const auto after = rig.render (noisy (24000, 61), 512);
-            EXPECT_TRUE (finite (after)) << id << " = " << bad;
+            EXPECT_TRUE (tindertest::allChannelsFinite (after)) << id << " = " << bad;
             EXPECT_GT (tindertest::rms (after[0]), 0.01) << id << " = " << bad;
         }
 
@@ -127,7 +112,7 @@ TEST (SpringRobustness, NonFiniteOrAbsurdParametersAndHugeInputNeverPoisonThePed
             rig.set ("type", static_cast<float> (type));
             rig.render ({ std::vector<float> (2048, huge), std::vector<float> (2048, huge) }, 512);
             const auto after = rig.render (noisy (24000, 71), 512);
-            EXPECT_TRUE (finite (after)) << kTypeNames[type] << " after " << huge;
+            EXPECT_TRUE (tindertest::allChannelsFinite (after)) << kTypeNames[type] << " after " << huge;
             EXPECT_TRUE (std::isfinite (rig.spring.lightLevel.load()));
         }
 }

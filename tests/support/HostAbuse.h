@@ -59,6 +59,15 @@ void feedRandomStates (juce::AudioProcessor& processor, int trials, juce::int64 
     }
 }
 
+// Restores the processor from XML text saved as a host saves it (binary XML), as when a session
+// file was edited by hand.
+inline void setStateFromXml (juce::AudioProcessor& processor, const char* xmlText)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+}
+
 // Heap allocations made on this thread by repeats calls of processBlock (or, for a host that
 // bypasses through it, processBlockBypassed) on the buffer.
 inline std::size_t allocationsWhileProcessing (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,35 @@ struct PedalRig
 
     Pedal pedal;
 };
+
+// True when every sample of every channel is finite.
+inline bool allChannelsFinite (const Channels& channels)
+{
+    return std::all_of (channels.begin(), channels.end(), [] (const auto& ch) { return allFinite (ch); });
+}
+
+// A way to spoil two channels of input the way a broken source upstream does.
+struct InputPoison
+{
+    const char* what;
+    std::function<void (Channels&)> apply;
+};
+
+// Bad input every pedal must survive: a lone NaN, infinities of both signs, a block of nothing
+// but NaN, and the largest floats alternating in sign.
+inline std::vector<InputPoison> nonFiniteInputs()
+{
+    static constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    static constexpr float inf = std::numeric_limits<float>::infinity();
+    return {
+        { "one NaN", [] (Channels& c) { c[0][100] = nan; } },
+        { "infinities", [] (Channels& c) { c[0][5] = inf; c[1][300] = -inf; } },
+        { "all NaN", [] (Channels& c) { for (auto& ch : c) std::fill (ch.begin(), ch.end(), nan); } },
+        { "largest float, alternating", [] (Channels& c) {
+              for (std::size_t i = 0; i < c[1].size(); ++i)
+                  c[1][i] = (i % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::max(); } },
+    };
+}
 
 // Two channels of different noise at 0.3 of full scale: ordinary playing.
 inline Channels steadyNoise (std::size_t length)

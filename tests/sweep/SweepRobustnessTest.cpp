@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 
 using sweeptest::Channels;
@@ -45,26 +44,14 @@ void busy (tindertest::PedalRig<SweepProcessor>& rig, int mode)
 
 TEST (SweepRobustness, NonFiniteInputNeverPoisonsTheFilter)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (Channels&)> poison;
-    };
-    const Case cases[] = {
-        { "one NaN", [] (Channels& c) { c[0][100] = kNaN; } },
-        { "infinities", [] (Channels& c) { c[0][5] = kInf; c[1][300] = -kInf; } },
-        { "all NaN", [] (Channels& c) { for (auto& ch : c) std::fill (ch.begin(), ch.end(), kNaN); } },
-        { "largest float, alternating", [] (Channels& c) {
-              for (std::size_t i = 0; i < c[1].size(); ++i)
-                  c[1][i] = (i % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::max(); } },
-    };
+    const auto cases = tindertest::nonFiniteInputs();
     for (const auto& c : cases)
         for (int mode = 0; mode < 3; ++mode)
         {
             SweepRig rig;
             busy (rig, mode);
             auto poisoned = steadyNoise (2048);
-            c.poison (poisoned);
+            c.apply (poisoned);
             const auto output = rig.render (poisoned, 512);
             // Filtered only: nothing of the bad samples comes out.
             for (std::size_t ch = 0; ch < 2; ++ch)
@@ -104,7 +91,7 @@ TEST (SweepRobustness, NonFiniteParameterValuesAreHarmless)
             rig.set ("mix", 0.7f);
             rig.sweep.parameters.getParameter (id)->setValue (bad);
             const auto output = rig.render (steadyNoise (4800), 480);
-            EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1])) << id << " = " << bad;
+            EXPECT_TRUE (tindertest::allChannelsFinite (output)) << id << " = " << bad;
             rig.sweep.parameters.getParameter (id)->setValue (0.5f);
             expectHealthy (rig, id);
         }
@@ -134,7 +121,7 @@ TEST (SweepRobustness, ANonsensePlayHeadIsHarmless)
             rig.sweep.setPlayHead (&head);
             const auto output = rig.render (steadyNoise (4800), 480);
             rig.sweep.setPlayHead (nullptr);
-            EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1])) << "sync " << sync;
+            EXPECT_TRUE (tindertest::allChannelsFinite (output)) << "sync " << sync;
             expectHealthy (rig, "after a nonsense play head, sync " + std::to_string (sync));
         }
 }
@@ -153,18 +140,15 @@ TEST (SweepRobustness, RandomBytesIntoSetStateInformation)
 TEST (SweepRobustness, StateWithNonFiniteValuesIsHarmless)
 {
     SweepRig rig;
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (
-        *juce::parseXML (R"(<PEDAL program="3">
+    tindertest::setStateFromXml (
+        rig.sweep, R"(<PEDAL program="3">
             <PARAM id="mode" value="nan"/><PARAM id="cutoff" value="inf"/><PARAM id="resonance" value="-inf"/>
             <PARAM id="envelope" value="nan"/><PARAM id="sens" value="1e39"/><PARAM id="sync" value="nan"/>
             <PARAM id="rate" value="nan"/><PARAM id="depth" value="inf"/><PARAM id="shape" value="nan"/>
-            <PARAM id="drive" value="nan"/><PARAM id="mix" value="nan"/><PARAM id="output" value="nan"/></PEDAL>)"),
-        blob);
-    rig.sweep.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            <PARAM id="drive" value="nan"/><PARAM id="mix" value="nan"/><PARAM id="output" value="nan"/></PEDAL>)");
     EXPECT_EQ (rig.sweep.getCurrentProgram(), 3);
     const auto output = rig.render (steadyNoise (4800), 480);
-    EXPECT_TRUE (tindertest::allFinite (output[0]) && tindertest::allFinite (output[1]));
+    EXPECT_TRUE (tindertest::allChannelsFinite (output));
 }
 
 TEST (SweepRobustness, OddPreparationNeitherHangsNorBreaks)
