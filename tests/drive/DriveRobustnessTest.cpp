@@ -105,13 +105,10 @@ TEST (DriveRobustness, StateWithNonFiniteValuesIsHarmless)
 
 TEST (DriveRobustness, OddPreparationNeitherHangsNorBreaks)
 {
-    for (const auto& c : tindertest::oddPreparations())
-    {
-        DriveRig rig;
-        rig.drive.prepareToPlay (c.sampleRate, c.blockSize);
+    tindertest::forEachOddPreparation<DriveRig> ([] (DriveRig& rig, const auto& c, const std::string& what) {
         EXPECT_EQ (rig.drive.getLatencySamples(), kLatency) << c.sampleRate << ", " << c.blockSize;
-        expectHealthy (rig, std::to_string (c.sampleRate) + ", " + std::to_string (c.blockSize));
-    }
+        expectHealthy (rig, what);
+    });
 }
 
 TEST (DriveRobustness, ProcessesBeforeAnyPreparation)

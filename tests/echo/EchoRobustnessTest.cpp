@@ -120,14 +120,11 @@ TEST (EchoRobustness, StateWithNonFiniteValuesIsHarmless)
 
 TEST (EchoRobustness, OddPreparationNeitherHangsNorBreaks)
 {
-    for (const auto& c : tindertest::oddPreparations())
-    {
-        EchoRig rig;
-        rig.pedal.prepareToPlay (c.sampleRate, c.blockSize);
+    tindertest::forEachOddPreparation<EchoRig> ([] (EchoRig& rig, const auto& c, const std::string& what) {
         const bool usable = c.sampleRate >= 1.0 && c.sampleRate < 2.0e6;
         EXPECT_EQ (rig.pedal.getEngine().getSampleRate(), usable ? static_cast<float> (c.sampleRate) : 48000.0f) << c.sampleRate;
-        expectHealthy (rig, std::to_string (c.sampleRate) + ", " + std::to_string (c.blockSize));
-    }
+        expectHealthy (rig, what);
+    });
 }
 
 TEST (EchoRobustness, ProcessesBeforeAnyPreparation)

@@ -120,6 +120,19 @@ void expectHealthy (PedalRig<Pedal>& rig, const std::string& what, double minimu
     EXPECT_TRUE (std::isfinite (rig.pedal.lightLevel.load())) << what;
 }
 
+// Hands a new rig, prepared again as each of oddPreparations() says, to check with the case and
+// a label naming it.
+template <typename Rig, typename Check>
+void forEachOddPreparation (Check&& check)
+{
+    for (const auto& c : oddPreparations())
+    {
+        Rig rig;
+        rig.pedal.prepareToPlay (c.sampleRate, c.blockSize);
+        check (rig, c, std::to_string (c.sampleRate) + ", " + std::to_string (c.blockSize));
+    }
+}
+
 // A new pedal that no host has prepared must play ordinary input at once, and shrug off empty
 // blocks and blocks without channels.
 template <typename Pedal>

@@ -153,12 +153,9 @@ TEST (SweepRobustness, StateWithNonFiniteValuesIsHarmless)
 
 TEST (SweepRobustness, OddPreparationNeitherHangsNorBreaks)
 {
-    for (const auto& c : tindertest::oddPreparations())
-    {
-        SweepRig rig;
-        rig.sweep.prepareToPlay (c.sampleRate, c.blockSize);
-        expectHealthy (rig, std::to_string (c.sampleRate) + ", " + std::to_string (c.blockSize));
-    }
+    tindertest::forEachOddPreparation<SweepRig> ([] (SweepRig& rig, const auto&, const std::string& what) {
+        expectHealthy (rig, what);
+    });
 }
 
 TEST (SweepRobustness, ProcessesBeforeAnyPreparation)
