@@ -5,6 +5,7 @@
 // with the panel painted directly (cold: only the face's own layer kept).
 #include "DrumEditor.h"
 #include "DrumProcessor.h"
+#include "EditorRig.h"
 
 #include "kit/DeviceImage.h"
 
@@ -15,47 +16,24 @@
 
 namespace
 {
-struct Rig
+using tinderbench::scaleFromPercent;
+
+// The editor at 1200 x 600 times the scale.
+struct Rig : tinderbench::EditorRig<DrumProcessor, DrumEditor>
 {
-    explicit Rig (float scale)
+    explicit Rig (float scale) : EditorRig (1200, 600)
     {
         processor = std::make_unique<DrumProcessor>();
-        editor = std::make_unique<DrumEditor> (*processor);
-        editor->stopTimer(); // the benchmark drives the ticks itself
-        editor->setSize (juce::roundToInt (1200.0f * scale), juce::roundToInt (600.0f * scale));
-        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        openEditor (scale);
     }
-
-    ~Rig()
-    {
-        editor.reset();
-        processor.reset();
-    }
-
-    void paint (const juce::RectangleList<int>* region = nullptr)
-    {
-        juce::Graphics g (image);
-        if (region != nullptr)
-            g.reduceClipRegion (*region);
-        editor->paintEntireComponent (g, true);
-    }
-
-    std::unique_ptr<DrumProcessor> processor;
-    std::unique_ptr<DrumEditor> editor;
-    juce::Image image;
 };
-
-float scaleOf (const benchmark::State& state)
-{
-    return (float) state.range (0) / 100.0f;
-}
 
 void BM_FirstEditorPaint (benchmark::State& state)
 {
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto rig = std::make_unique<Rig> (scaleOf (state));
+        auto rig = std::make_unique<Rig> (scaleFromPercent (state));
         state.ResumeTiming();
         rig->paint();
         state.PauseTiming();
@@ -67,7 +45,7 @@ BENCHMARK (BM_FirstEditorPaint)->Arg (50)->Arg (100)->Arg (150)->Arg (200)->Unit
 
 void BM_FirstPaintAfterResize (benchmark::State& state)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     rig.paint();
     const int width = rig.editor->getWidth();
     int step = 0;
@@ -78,7 +56,7 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
         ++step;
         const int newWidth = width + 2 * (step % 2);
         rig.editor->setSize (newWidth, newWidth / 2);
-        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        rig.newImage();
         state.ResumeTiming();
         rig.paint();
     }
@@ -87,7 +65,7 @@ BENCHMARK (BM_FirstPaintAfterResize)->Arg (50)->Arg (100)->Arg (150)->Arg (200)-
 
 void BM_FullPaint (benchmark::State& state)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     rig.paint();
     for (auto _ : state)
     {
@@ -101,7 +79,7 @@ BENCHMARK (BM_FullPaint)->Arg (50)->Arg (100)->Arg (150)->Arg (200)->Unit (bench
 // what the tick dirtied. range(1) is 1 through the panel's image, 0 with the panel painted directly.
 void BM_TimerTickRepaint (benchmark::State& state)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     auto& editor = *rig.editor;
     auto& grid = editor.getGrid();
     if (state.range (1) == 0)

@@ -4,6 +4,7 @@
 // (the piano roll with the step moving on), through the panel's image and painted straight.
 #include "PulseEditor.h"
 #include "PulseProcessor.h"
+#include "EditorRig.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,20 +13,18 @@
 
 namespace
 {
+using tinderbench::scaleFromPercent;
+
 void ensureJuce()
 {
     // Components need the message manager; the benchmark thread is the message thread.
     static juce::ScopedJuceInitialiser_GUI juce;
 }
 
-float scaleOf (const benchmark::State& state)
+// The editor at 1100 x 548 times the scale.
+struct Rig : tinderbench::EditorRig<PulseProcessor, PulseEditor>
 {
-    return (float) state.range (0) / 100.0f;
-}
-
-struct Rig
-{
-    explicit Rig (float scale)
+    explicit Rig (float scale) : EditorRig (1100, 548)
     {
         ensureJuce();
         processor = std::make_unique<PulseProcessor>();
@@ -33,24 +32,7 @@ struct Rig
         processor->playing = true;
         processor->currentStep = 0;
         processor->currentChord = 1;
-        makeEditor (scale);
-    }
-
-    void makeEditor (float scale)
-    {
-        editor.reset();
-        editor = std::make_unique<PulseEditor> (*processor);
-        editor->stopTimer(); // the benchmark drives the ticks itself
-        editor->setSize (juce::roundToInt (1100.0f * scale), juce::roundToInt (548.0f * scale));
-        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-    }
-
-    void paint (const juce::RectangleList<int>* region = nullptr)
-    {
-        juce::Graphics g (image);
-        if (region != nullptr)
-            g.reduceClipRegion (*region);
-        editor->paintEntireComponent (g, true);
+        openEditor (scale);
     }
 
     // The roll's bounds in the window.
@@ -62,15 +44,11 @@ struct Rig
                 return juce::RectangleList<int> (editor->getLocalArea (display, display->getLocalBounds()));
         return {};
     }
-
-    std::unique_ptr<PulseProcessor> processor;
-    std::unique_ptr<PulseEditor> editor;
-    juce::Image image;
 };
 
 void BM_FullPaint (benchmark::State& state)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     rig.paint(); // the window's images are made, as on its first paint
 
     for (auto _ : state)
@@ -83,14 +61,14 @@ void BM_FullPaint (benchmark::State& state)
 // A new window of this size, painted once: its panel and knob images are all made from nothing.
 void BM_NewWindowFirstPaint (benchmark::State& state)
 {
-    const float scale = scaleOf (state);
+    const float scale = scaleFromPercent (state);
     Rig rig (scale);
 
     for (auto _ : state)
     {
         state.PauseTiming();
         tinderui::releaseSharedLayers(); // the face shared by the process is rendered afresh
-        rig.makeEditor (scale);
+        rig.openEditor (scale);
         state.ResumeTiming();
 
         rig.paint();
@@ -102,7 +80,7 @@ void BM_NewWindowFirstPaint (benchmark::State& state)
 // settled: the face and every control rendered again at the new scale.
 void BM_FirstPaintAfterResize (benchmark::State& state)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     rig.paint();
     const int width = rig.editor->getWidth();
     int step = 0;
@@ -113,7 +91,7 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
         ++step;
         const int w = width + 2 * (step % 2);
         rig.editor->setSize (w, juce::roundToInt ((float) w * 548.0f / 1100.0f));
-        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        rig.newImage();
         tinderui::releaseSharedLayers(); // as for a size not shown before
         state.ResumeTiming();
 
@@ -127,7 +105,7 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
 // image, straight into the window: the face behind the roll then comes from its own layer.
 void timerTicks (benchmark::State& state, bool direct)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     if (direct)
         rig.editor->getChildComponent (0)->setCachedComponentImage (nullptr);
     rig.paint();

@@ -5,6 +5,7 @@
 #include "TindervaleEditor.h"
 #include "TindervaleProcessor.h"
 
+#include "EditorRig.h"
 #include "HeapInUse.h"
 #include "kit/DeviceImage.h"
 #include "kit/VUMeter.h"
@@ -16,45 +17,28 @@
 
 namespace
 {
+using tinderbench::scaleFromPercent;
+
 void ensureJuce()
 {
     // Components need the message manager; the benchmark thread is the message thread.
     static juce::ScopedJuceInitialiser_GUI juce;
 }
 
-struct Rig
+// The editor at 1260 x 630 times the scale.
+struct Rig : tinderbench::EditorRig<TindervaleProcessor, TindervaleEditor>
 {
-    explicit Rig (float scale)
+    explicit Rig (float scale) : EditorRig (1260, 630)
     {
         ensureJuce();
         processor = std::make_unique<TindervaleProcessor>();
-        editor = std::make_unique<TindervaleEditor> (*processor);
-        editor->stopTimer(); // the benchmark drives the ticks itself
-        editor->setSize (juce::roundToInt (1260.0f * scale), juce::roundToInt (630.0f * scale));
-        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        openEditor (scale);
     }
-
-    void paint (const juce::RectangleList<int>* region = nullptr)
-    {
-        juce::Graphics g (image);
-        if (region != nullptr)
-            g.reduceClipRegion (*region);
-        editor->paintEntireComponent (g, true);
-    }
-
-    std::unique_ptr<TindervaleProcessor> processor;
-    std::unique_ptr<TindervaleEditor> editor;
-    juce::Image image;
 };
-
-float scaleOf (const benchmark::State& state)
-{
-    return (float) state.range (0) / 100.0f;
-}
 
 void BM_FullPaint (benchmark::State& state)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     rig.paint(); // the face of this size is rendered once, as on the window's first paint
 
     for (auto _ : state)
@@ -71,7 +55,7 @@ BENCHMARK (BM_FullPaint)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMilli
 // is held at the scale it was drawn at and stands in, resampled, until the size settles.
 void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = false)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     rig.paint();
     auto* cache = dynamic_cast<tinderui::DeviceImageCache*> (rig.editor->getChildComponent (0)->getCachedComponentImage());
     const int width = rig.editor->getWidth();
@@ -84,7 +68,7 @@ void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = fals
         rig.editor->setSize (width + 2 * (step % 2), (width + 2 * (step % 2)) / 2);
         if (hold && cache != nullptr)
             cache->holdScale(); // as resized() does for a window on screen
-        rig.image = juce::Image (juce::Image::ARGB, rig.editor->getWidth(), rig.editor->getHeight(), true);
+        rig.newImage();
         // The faces shared by the process are forgotten before each settled paint, as for a size
         // not shown before; for a new size so is everything else the kit keeps.
         if (newSize)
@@ -119,7 +103,7 @@ void newEditorPaints (benchmark::State& state, bool besideAnother)
     std::unique_ptr<Rig> shown;
     if (besideAnother)
     {
-        shown = std::make_unique<Rig> (scaleOf (state));
+        shown = std::make_unique<Rig> (scaleFromPercent (state));
         shown->paint();
     }
     for (auto _ : state)
@@ -127,7 +111,7 @@ void newEditorPaints (benchmark::State& state, bool besideAnother)
         state.PauseTiming();
         if (! besideAnother)
             tinderui::releaseProcessImages();
-        auto rig = std::make_unique<Rig> (scaleOf (state));
+        auto rig = std::make_unique<Rig> (scaleFromPercent (state));
         state.ResumeTiming();
         rig->paint();
         state.PauseTiming();
@@ -158,7 +142,7 @@ BENCHMARK (BM_PaintDuringResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark
 // One timer tick with the lamp and the meter both moving, then the repaint of what it dirtied.
 void BM_TimerTickRepaint (benchmark::State& state)
 {
-    Rig rig (scaleOf (state));
+    Rig rig (scaleFromPercent (state));
     rig.paint();
 
     auto& editor = *rig.editor;
@@ -190,7 +174,7 @@ BENCHMARK (BM_TimerTickRepaint)->Arg (90)->Arg (200)->Unit (benchmark::kMillisec
 // also fills the family's shared textures and shadow copies) and another opened beside it.
 void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
 {
-    const float scale = scaleOf (state);
+    const float scale = scaleFromPercent (state);
     for (auto _ : state)
     {
         const auto openAndPaint = [scale] {

@@ -1,0 +1,63 @@
+#pragma once
+// A product's processor and editor, painted in software into a window-sized image as the window
+// paints it on one core, for the editor benchmarks. The benchmark drives the editor's timer ticks
+// itself.
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tinderbench
+{
+// The window scale of a benchmark whose first argument is the scale in percent.
+inline float scaleFromPercent (const benchmark::State& state)
+{
+    return static_cast<float> (state.range (0)) / 100.0f;
+}
+
+template <typename Processor, typename Editor>
+struct EditorRig
+{
+    EditorRig (int designWidthToUse, int designHeightToUse)
+        : designWidth (designWidthToUse), designHeight (designHeightToUse)
+    {
+    }
+
+    ~EditorRig()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    // A new editor of the processor (made by the caller first) at the design size times scale,
+    // with its timer stopped, and a new window image of its size.
+    void openEditor (float scale)
+    {
+        editor.reset();
+        editor = std::make_unique<Editor> (*processor);
+        editor->stopTimer();
+        editor->setSize (juce::roundToInt (static_cast<float> (designWidth) * scale),
+                         juce::roundToInt (static_cast<float> (designHeight) * scale));
+        newImage();
+    }
+
+    // A clear window image of the editor's present size.
+    void newImage() { image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true); }
+
+    // Paints the whole editor into the window image, or only what lies in region.
+    void paint (const juce::RectangleList<int>* region = nullptr)
+    {
+        juce::Graphics g (image);
+        if (region != nullptr)
+            g.reduceClipRegion (*region);
+        editor->paintEntireComponent (g, true);
+    }
+
+    const int designWidth;
+    const int designHeight;
+    std::unique_ptr<Processor> processor;
+    std::unique_ptr<Editor> editor;
+    juce::Image image;
+};
+} // namespace tinderbench
