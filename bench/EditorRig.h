@@ -16,6 +16,13 @@ inline float scaleFromPercent (const benchmark::State& state)
     return static_cast<float> (state.range (0)) / 100.0f;
 }
 
+// Makes JUCE's GUI singletons for a benchmark program run by benchmark's own main: components
+// need the message manager, and the benchmark thread is the message thread.
+inline void ensureJuce()
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+}
+
 template <typename Processor, typename Editor>
 struct EditorRig
 {
@@ -52,6 +59,17 @@ struct EditorRig
         if (region != nullptr)
             g.reduceClipRegion (*region);
         editor->paintEntireComponent (g, true);
+    }
+
+    // Times full repaints of the editor once its first paint has made the window's images.
+    void timeFullPaints (benchmark::State& state)
+    {
+        paint();
+        for (auto _ : state)
+        {
+            paint();
+            benchmark::ClobberMemory();
+        }
     }
 
     const int designWidth;

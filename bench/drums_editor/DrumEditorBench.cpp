@@ -66,12 +66,7 @@ BENCHMARK (BM_FirstPaintAfterResize)->Arg (50)->Arg (100)->Arg (150)->Arg (200)-
 void BM_FullPaint (benchmark::State& state)
 {
     Rig rig (scaleFromPercent (state));
-    rig.paint();
-    for (auto _ : state)
-    {
-        rig.paint();
-        benchmark::ClobberMemory();
-    }
+    rig.timeFullPaints (state);
 }
 BENCHMARK (BM_FullPaint)->Arg (50)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
 

@@ -15,18 +15,12 @@ namespace
 {
 using tinderbench::scaleFromPercent;
 
-void ensureJuce()
-{
-    // Components need the message manager; the benchmark thread is the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // The editor at 1100 x 548 times the scale.
 struct Rig : tinderbench::EditorRig<PulseProcessor, PulseEditor>
 {
     explicit Rig (float scale) : EditorRig (1100, 548)
     {
-        ensureJuce();
+        tinderbench::ensureJuce();
         processor = std::make_unique<PulseProcessor>();
         // The transport runs: the roll shows a current step and a bracketed chord.
         processor->playing = true;
@@ -49,13 +43,7 @@ struct Rig : tinderbench::EditorRig<PulseProcessor, PulseEditor>
 void BM_FullPaint (benchmark::State& state)
 {
     Rig rig (scaleFromPercent (state));
-    rig.paint(); // the window's images are made, as on its first paint
-
-    for (auto _ : state)
-    {
-        rig.paint();
-        benchmark::ClobberMemory();
-    }
+    rig.timeFullPaints (state); // after a first paint that makes the window's images
 }
 
 // A new window of this size, painted once: its panel and knob images are all made from nothing.

@@ -19,18 +19,12 @@ namespace
 {
 using tinderbench::scaleFromPercent;
 
-void ensureJuce()
-{
-    // Components need the message manager; the benchmark thread is the message thread.
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 // The editor at 1260 x 630 times the scale.
 struct Rig : tinderbench::EditorRig<TindervaleProcessor, TindervaleEditor>
 {
     explicit Rig (float scale) : EditorRig (1260, 630)
     {
-        ensureJuce();
+        tinderbench::ensureJuce();
         processor = std::make_unique<TindervaleProcessor>();
         openEditor (scale);
     }
@@ -38,14 +32,9 @@ struct Rig : tinderbench::EditorRig<TindervaleProcessor, TindervaleEditor>
 
 void BM_FullPaint (benchmark::State& state)
 {
+    // The face of this size is rendered once, on the window's first paint, before the timing.
     Rig rig (scaleFromPercent (state));
-    rig.paint(); // the face of this size is rendered once, as on the window's first paint
-
-    for (auto _ : state)
-    {
-        rig.paint();
-        benchmark::ClobberMemory();
-    }
+    rig.timeFullPaints (state);
 }
 BENCHMARK (BM_FullPaint)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
 
