@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tinderbench
@@ -77,5 +78,44 @@ struct EditorRig
     std::unique_ptr<Processor> processor;
     std::unique_ptr<Editor> editor;
     juce::Image image;
+};
+// An editor of the pedal family (Editor has a nested Panel and Light) of a new processor at its
+// design size times scale, its timer running as in a window, after one timer tick, with its panel
+// and its small LED (the light that is not the pilot lamp) found. beforeTick may set what the
+// processor publishes for that tick.
+template <typename Processor, typename Editor>
+struct PanelEditorRig
+{
+    PanelEditorRig (int designWidth, int designHeight, float scale,
+                    const std::function<void (Processor&)>& beforeTick = {})
+    {
+        processor = std::make_unique<Processor>();
+        editor = std::make_unique<Editor> (*processor);
+        editor->setSize (juce::roundToInt (static_cast<float> (designWidth) * scale),
+                         juce::roundToInt (static_cast<float> (designHeight) * scale));
+        if (beforeTick)
+            beforeTick (*processor);
+        editor->timerCallback();
+        for (auto* child : editor->getChildren())
+            if (auto* found = dynamic_cast<typename Editor::Panel*> (child))
+                panel = found;
+        for (auto* child : panel->getChildren())
+            if (auto* light = dynamic_cast<typename Editor::Light*> (child); light != nullptr && ! light->pilotLamp)
+                led = light;
+    }
+
+    ~PanelEditorRig()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    // A clear window image of the editor's size.
+    juce::Image wholeImage() const { return { juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true }; }
+
+    std::unique_ptr<Processor> processor;
+    std::unique_ptr<Editor> editor;
+    typename Editor::Panel* panel = nullptr;
+    typename Editor::Light* led = nullptr;
 };
 } // namespace tinderbench

@@ -2,6 +2,7 @@
 // pays once), a new editor's first paint (cold), the whole editor once its panel image is made
 // (cached: any later full repaint) and the tempo LED changing (up to 30 times a second).
 #include "EchoEditor.h"
+#include "EditorRig.h"
 #include "pedal/Face.h"
 
 #include <benchmark/benchmark.h>
@@ -11,34 +12,10 @@
 
 namespace
 {
-struct Echo
+// The editor at 640 x 500 times the scale.
+struct Echo : tinderbench::PanelEditorRig<EchoProcessor, EchoEditor>
 {
-    explicit Echo (float scale)
-    {
-        processor = std::make_unique<EchoProcessor>();
-        editor = std::make_unique<EchoEditor> (*processor);
-        editor->setSize (juce::roundToInt (640.0f * scale), juce::roundToInt (500.0f * scale));
-        editor->timerCallback();
-        for (auto* child : editor->getChildren())
-            if (auto* found = dynamic_cast<EchoEditor::Panel*> (child))
-                panel = found;
-        for (auto* child : panel->getChildren())
-            if (auto* light = dynamic_cast<EchoEditor::Light*> (child); light != nullptr && ! light->pilotLamp)
-                led = light;
-    }
-
-    ~Echo()
-    {
-        editor.reset();
-        processor.reset();
-    }
-
-    juce::Image wholeImage() const { return { juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true }; }
-
-    std::unique_ptr<EchoProcessor> processor;
-    std::unique_ptr<EchoEditor> editor;
-    EchoEditor::Panel* panel = nullptr;
-    EchoEditor::Light* led = nullptr;
+    explicit Echo (float scale) : PanelEditorRig (640, 500, scale) {}
 };
 
 float scaleOf (const benchmark::State& state)

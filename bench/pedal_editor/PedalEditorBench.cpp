@@ -10,6 +10,7 @@
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
 #include "kit/DeviceImage.h"
+#include "EditorRig.h"
 #include "HeapInUse.h"
 
 #include <benchmark/benchmark.h>
@@ -19,34 +20,14 @@
 
 namespace
 {
+// The editor at 830 x 500 times the scale, its LED lit for the first tick.
 template <typename Pedal>
-struct PedalEditor
+struct PedalEditor : tinderbench::PanelEditorRig<Pedal, pedal::Editor>
 {
     explicit PedalEditor (float scale)
+        : tinderbench::PanelEditorRig<Pedal, pedal::Editor> (830, 500, scale, [] (Pedal& p) { p.lightLevel = 0.6f; })
     {
-        processor = std::make_unique<Pedal>();
-        editor = std::make_unique<pedal::Editor> (*processor);
-        editor->setSize (juce::roundToInt (830.0f * scale), juce::roundToInt (500.0f * scale));
-        processor->lightLevel = 0.6f;
-        editor->timerCallback();
-        for (auto* child : editor->getChildren())
-            if (auto* found = dynamic_cast<pedal::Editor::Panel*> (child))
-                panel = found;
-        for (auto* child : panel->getChildren())
-            if (auto* light = dynamic_cast<pedal::Editor::Light*> (child); light != nullptr && ! light->pilotLamp)
-                led = light;
     }
-
-    ~PedalEditor()
-    {
-        editor.reset();
-        processor.reset();
-    }
-
-    std::unique_ptr<Pedal> processor;
-    std::unique_ptr<pedal::Editor> editor;
-    pedal::Editor::Panel* panel = nullptr;
-    pedal::Editor::Light* led = nullptr;
 };
 
 using DriveEditor = PedalEditor<DriveProcessor>;
