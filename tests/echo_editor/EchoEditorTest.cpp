@@ -2,6 +2,7 @@
 // drag rule, the lights and the tempo flash, the preset row, resizing, the cached face, and
 // snapshots at two scales.
 #include "Artefacts.h"
+#include "DrawnFace.h"
 #include "EditorProbe.h"
 #include "EchoEditor.h"
 #include "EchoParameters.h"
@@ -372,18 +373,10 @@ TEST (EchoFace, ThePedalFaceWithTheEchosTextsAndProportions)
     EXPECT_EQ (style.sectionLabelArea, juce::Rectangle<float> (432.0f, 266.0f, 132.0f, 14.0f));
 
     // The SYNC label is printed above the selector: its engraved letters show against the plate.
-    juce::Image face (juce::Image::RGB, 640, 500, true);
-    {
-        juce::Graphics g (face);
-        pedal::drawFace (g, 640, 500, style);
-    }
-    juce::Image without (juce::Image::RGB, 640, 500, true);
-    {
-        auto unlabelled = style;
-        unlabelled.sectionLabelArea = {};
-        juce::Graphics g (without);
-        pedal::drawFace (g, 640, 500, unlabelled);
-    }
+    const auto face = tindertest::drawnFace (style);
+    auto unlabelled = style;
+    unlabelled.sectionLabelArea = {};
+    const auto without = tindertest::drawnFace (unlabelled);
     int changed = 0, outside = 0;
     for (int y = 0; y < 500; ++y)
         for (int x = 0; x < 640; ++x)
@@ -417,11 +410,7 @@ TEST (EchoFace, CachedSoTheLightsRepaintWithoutRedrawingTheFace)
     EXPECT_EQ (controls.panel->getFaceRenders(), 1);
 
     // The cached copy is the face itself.
-    juce::Image direct (juce::Image::RGB, 640, 500, true);
-    {
-        juce::Graphics g (direct);
-        pedal::drawFace (g, 640, 500, EchoEditor::Panel::faceStyle());
-    }
+    const auto direct = tindertest::drawnFace (EchoEditor::Panel::faceStyle());
     juce::Image cached (juce::Image::RGB, 640, 500, true);
     {
         juce::Graphics g (cached);

@@ -1,4 +1,5 @@
 #include "Artefacts.h"
+#include "DrawnFace.h"
 #include "DriveProcessor.h"
 #include "kit/DeviceImage.h"
 #include "FixturePedal.h"
@@ -754,17 +755,8 @@ TEST (PedalFace, ClippedRepaintsMatchTheFullFace)
     EXPECT_EQ (style.sectionLabel, "DRIVE");
     EXPECT_EQ (style.sectionLabelArea, juce::Rectangle<float> (610.0f, 266.0f, 142.0f, 14.0f));
 
-    juce::Image full (juce::Image::RGB, 830, 500, true);
-    {
-        juce::Graphics g (full);
-        pedal::drawFace (g, 830, 500, style);
-    }
-    {
-        juce::Image again (juce::Image::RGB, 830, 500, true);
-        juce::Graphics g (again);
-        pedal::drawFace (g, 830, 500, style);
-        EXPECT_EQ (maxChannelDifference (full, again), 0) << "the face is seeded";
-    }
+    const auto full = tindertest::drawnFace (style);
+    EXPECT_EQ (maxChannelDifference (full, tindertest::drawnFace (style)), 0) << "the face is seeded";
 
     // The LED, the pilot lamp, the title, a corner with its screw, and tiles all over the face so
     // that many specks straddle a clip edge.
@@ -799,12 +791,7 @@ TEST (PedalFace, CachedFaceMatchesADirectPaint)
     for (const float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
-        juce::Image direct (juce::Image::RGB, juce::roundToInt (830 * scale), juce::roundToInt (500 * scale), true);
-        {
-            juce::Graphics g (direct);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            pedal::drawFace (g, 830, 500, panel->faceStyle());
-        }
+        const auto direct = tindertest::drawnFace (panel->faceStyle(), scale);
         for (int pass = 0; pass < 2; ++pass) // the first renders the cache, the second blits it
         {
             juce::Image cached (juce::Image::RGB, direct.getWidth(), direct.getHeight(), true);
