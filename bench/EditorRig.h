@@ -17,13 +17,6 @@ inline float scaleFromPercent (const benchmark::State& state)
     return static_cast<float> (state.range (0)) / 100.0f;
 }
 
-// Makes JUCE's GUI singletons for a benchmark program run by benchmark's own main: components
-// need the message manager, and the benchmark thread is the message thread.
-inline void ensureJuce()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 template <typename Processor, typename Editor>
 struct EditorRig
 {

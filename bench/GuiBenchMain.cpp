@@ -1,5 +1,6 @@
-// The main of the benchmarks that paint editors: JUCE's GUI singletons must exist around the run
-// and be gone before the program ends.
+// The main of the benchmarks that need JUCE running (editors, processors with a parameter tree):
+// JUCE's GUI singletons must exist around the run and be gone before the program ends; a
+// function-local static initialiser would outlive them and crash on exit.
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 

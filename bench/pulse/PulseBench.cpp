@@ -30,7 +30,6 @@ void setPlain (PulseProcessor& processor, const char* id, float value)
 
 void runProcessor (benchmark::State& state, Scenario s)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
     PulseProcessor processor;
     processor.prepareToPlay (kSampleRate, s.blockSize);
     if (s.dense)

@@ -20,7 +20,6 @@ struct Rig : tinderbench::EditorRig<PulseProcessor, PulseEditor>
 {
     explicit Rig (float scale) : EditorRig (1100, 548)
     {
-        tinderbench::ensureJuce();
         processor = std::make_unique<PulseProcessor>();
         // The transport runs: the roll shows a current step and a bracketed chord.
         processor->playing = true;

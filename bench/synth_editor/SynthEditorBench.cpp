@@ -24,7 +24,6 @@ struct Rig : tinderbench::EditorRig<TindervaleProcessor, TindervaleEditor>
 {
     explicit Rig (float scale) : EditorRig (1260, 630)
     {
-        tinderbench::ensureJuce();
         processor = std::make_unique<TindervaleProcessor>();
         openEditor (scale);
     }

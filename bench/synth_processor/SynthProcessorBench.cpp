@@ -74,7 +74,6 @@ juce::MidiBuffer schedule()
 
 void processorAtBlockSize (benchmark::State& state, LanePath path)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
     const int blockSize = static_cast<int> (state.range (0));
     const LanePathForBenchmark lanes (state, path);
 
@@ -106,7 +105,6 @@ void processorAtBlockSize (benchmark::State& state, LanePath path)
 // in blocks of 512, an eight-note chord struck every 2 s and let go after 1 s.
 void pluckChords (benchmark::State& state, LanePath path)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
     constexpr int kBlockSize = 512;
     constexpr int kChordSamples = 96000;
     const LanePathForBenchmark lanes (state, path);
