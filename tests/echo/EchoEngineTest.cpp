@@ -404,6 +404,53 @@ TEST (EchoEngine, FeedbackAndToneShapeEachRepeat)
     EXPECT_LT (secondEcho (0.6f, 0.5f), secondEcho (0.6f, 1.0f));
 }
 
+TEST (EchoEngine, EachModesLoopFilterSetsTheLevelOfTheNextRepeat)
+{
+    // A quiet tone burst (the saturator stays linear): the second echo over the first is the
+    // feedback times the loop's one-pole low-pass at base * multiplier ^ tone and its one-pole
+    // high-pass, as each mode sets them.
+    struct Case
+    {
+        int mode;
+        double toneBaseHz, toneMultiplier, highPassHz;
+        float tone;
+        double frequency;
+    };
+    const Case cases[] = {
+        { EchoEngine::analog, 700.0, 12.0, 90.0, 0.5f, 2000.0 }, { EchoEngine::tape, 450.0, 14.0, 60.0, 0.0f, 1000.0 },
+        { EchoEngine::tape, 450.0, 14.0, 60.0, 1.0f, 100.0 },    { EchoEngine::clean, 1500.0, 13.0, 20.0, 1.0f, 8000.0 },
+        { EchoEngine::clean, 1500.0, 13.0, 20.0, 0.3f, 3000.0 },
+    };
+    const auto onePoleGain = [] (double cornerHz, double frequency)
+    {
+        const double a = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * std::min (cornerHz, 0.45 * kRate) / kRate);
+        const double w = 2.0 * 3.14159265358979323846 * frequency / kRate;
+        // a / (1 - (1 - a) z^-1) on the unit circle, as a complex number.
+        const double re = 1.0 - (1.0 - a) * std::cos (w), im = (1.0 - a) * std::sin (w);
+        return std::pair { a * re / (re * re + im * im), -a * im / (re * re + im * im) };
+    };
+    const float feedback = 0.8f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode) + ", tone " + std::to_string (c.tone));
+        EchoEngine engine;
+        auto p = plain (200.0f, feedback, 1.0f);
+        p.mode = c.mode;
+        p.tone = c.tone;
+        auto left = tindertest::sine (samples (0.05), c.frequency, kRate, 0.01f);
+        left.resize (samples (0.5), 0.0f);
+        run (engine, left, nullptr, p);
+        const double first = tindertest::rms (std::span (left).subspan (samples (0.21), samples (0.03)));
+        const double second = tindertest::rms (std::span (left).subspan (samples (0.41), samples (0.03)));
+
+        const auto [lowRe, lowIm] = onePoleGain (c.toneBaseHz * std::pow (c.toneMultiplier, c.tone), c.frequency);
+        const auto [highLowRe, highLowIm] = onePoleGain (c.highPassHz, c.frequency);
+        const double highRe = 1.0 - highLowRe, highIm = -highLowIm;
+        const double loop = std::hypot (lowRe * highRe - lowIm * highIm, lowRe * highIm + lowIm * highRe);
+        EXPECT_NEAR (second / first, feedback * loop, 0.01 * feedback * loop);
+    }
+}
+
 TEST (EchoEngine, EachModeGlidesToANewTimeAtItsOwnPace)
 {
     // One time constant after the change the delay has covered 1 - 1/e of the way.
