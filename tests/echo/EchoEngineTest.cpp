@@ -498,3 +498,58 @@ TEST (EchoEngine, WowBendsTheEchoTimeBothWays)
         EXPECT_GT (difference, 0.1) << "mode " << mode;
     }
 }
+
+TEST (EchoEngine, WowAndFlutterMoveTheEchoByTheirDepthsAtTheirRates)
+{
+    // Clicks 50 ms apart echo 100 ms later: each echo's centre (the interpolator reproduces a
+    // straight line, so the centre is where the read sits) lies off the set time by the wow of
+    // that moment: depth * sin (2 pi 0.55 t) plus a tenth of it at 6.3 Hz, flutter a quarter
+    // cycle ahead; both phases advance before the read.
+    struct Case
+    {
+        int mode;
+        float wow;
+        double depthMs;
+    };
+    for (const auto& c : { Case { EchoEngine::tape, 1.0f, 2.4 }, Case { EchoEngine::analog, 0.5f, 1.2 },
+                           Case { EchoEngine::clean, 1.0f, 0.6 } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode) + ", wow " + std::to_string (c.wow));
+        EchoEngine engine;
+        auto p = plain (100.0f, 0.0f, 1.0f);
+        p.mode = c.mode;
+        p.wow = c.wow;
+        std::vector<float> left (samples (2.0), 0.0f);
+        const std::size_t spacing = samples (0.05);
+        for (std::size_t at = samples (0.01); at + samples (0.2) < left.size(); at += spacing)
+            left[at] = 1.0f;
+        auto clicks = left;
+        run (engine, left, nullptr, p);
+
+        const double depth = c.depthMs * c.wow * 0.001 * kRate;
+        const auto wowAt = [depth] (double i)
+        {
+            const double twoPi = 2.0 * 3.14159265358979323846;
+            return depth * std::sin (twoPi * 0.55 * (i + 1.0) / kRate)
+                   + 0.1 * depth * std::sin (twoPi * (0.25 + 6.3 * (i + 1.0) / kRate));
+        };
+        double largest = 0.0;
+        for (std::size_t at = samples (0.01); at + samples (0.2) < clicks.size(); at += spacing)
+        {
+            const double still = static_cast<double> (at) + 4800.0 + 2.0;
+            double expected = still;
+            for (int k = 0; k < 8; ++k)
+                expected = still + wowAt (expected);
+            double sum = 0.0, moment = 0.0;
+            for (auto i = static_cast<std::size_t> (still) - 200; i < static_cast<std::size_t> (still) + 200; ++i)
+            {
+                sum += left[i];
+                moment += static_cast<double> (i) * left[i];
+            }
+            // Within a sample or so: the read moves while the click passes the interpolator.
+            EXPECT_NEAR (moment / sum, expected, 1.5) << "click at " << at;
+            largest = std::max (largest, std::fabs (expected - still));
+        }
+        EXPECT_GT (largest, 0.9 * depth) << "the clicks reach the wow's extremes";
+    }
+}
