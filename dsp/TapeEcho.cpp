@@ -26,6 +26,7 @@ constexpr float kSaturation = 1.15f;
 
 using effect_math::finiteOr;
 using effect_math::limit;
+using effect_math::timeCoefficient;
 
 inline void advancePhase (float& phase, float increment) noexcept
 {
@@ -82,7 +83,7 @@ void TapeEcho::process (float* left, float* right, int numSamples, const EchoSet
     if (smoothedDelay < 0.0f)
         smoothedDelay = target;
 
-    const float delayCoeff = 1.0f - std::exp (-1.0f / (kGlideSeconds * sr));
+    const float delayCoeff = timeCoefficient (kGlideSeconds, sr);
     const float toneCoeff = 1.0f - std::exp (-kTwoPi * kToneBaseHz * std::pow (kToneSpan, tone) / sr);
     const float highCoeff = 1.0f - std::exp (-kTwoPi * kHighPassHz / sr);
     const float loopDrive = kSaturation * limit (feedback, 0.0f, kMaxFeedback);

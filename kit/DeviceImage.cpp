@@ -20,6 +20,18 @@ juce::AffineTransform deviceImageTransform (float scale, juce::Point<float> offs
 
 namespace
 {
+// Draws the device pixels of an image under the clip, the image lying offset device pixels before
+// the origin. Only those pixels: the rasteriser clips a blit by building an edge table as large as
+// the image it is given, so copying a small repaint out of a window-sized image would cost nearly
+// as much as copying all of it.
+void drawDevicePixelsUnderClip (juce::Graphics& g, const juce::Image& image, float scale, juce::Point<float> offset)
+{
+    const auto wanted = (g.getClipBounds().toFloat() * scale + offset).getSmallestIntegerContainer().expanded (1);
+    const auto area = wanted.getIntersection (image.getBounds());
+    if (! area.isEmpty())
+        g.drawImageTransformed (image.getClippedImage (area), deviceImageTransform (scale, offset - area.getPosition().toFloat()));
+}
+
 // A layer larger than this (in device pixels per side) is not worth keeping.
 constexpr int kMaxLayerSide = 8192;
 
@@ -143,14 +155,7 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         imageHeight = height;
     }
 
-    // Only the device pixels under the clip: the rasteriser clips a blit by building an edge table
-    // as large as the image it is given, so copying a small repaint out of a window-sized layer
-    // would cost nearly as much as copying all of it.
-    const auto wanted = (g.getClipBounds().toFloat() * imageScale).getSmallestIntegerContainer().expanded (1);
-    const auto area = wanted.getIntersection (image->getBounds());
-    if (area.isEmpty())
-        return;
-    g.drawImageTransformed (image->getClippedImage (area), deviceImageTransform (imageScale, -area.getPosition().toFloat()));
+    drawDevicePixelsUnderClip (g, *image, imageScale, {});
 }
 
 DeviceImageCache::DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
@@ -199,14 +204,7 @@ void DeviceImageCache::paint (juce::Graphics& g)
     // An image is drawn at the opacity of the current colour, whatever the caller left there.
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     if (current)
-    {
-        // Only the pixels under the clip, as ScaledLayer::draw copies them.
-        const auto wanted = (g.getClipBounds().toFloat() * imageScale + imageOffset).getSmallestIntegerContainer().expanded (1);
-        const auto area = wanted.getIntersection (image.getBounds());
-        if (! area.isEmpty())
-            g.drawImageTransformed (image.getClippedImage (area),
-                                    deviceImageTransform (imageScale, imageOffset - area.getPosition().toFloat()));
-    }
+        drawDevicePixelsUnderClip (g, image, imageScale, imageOffset);
     else
         g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
                                            .scaled (1.0f / imageScale));

@@ -112,7 +112,6 @@ struct Mask
     ShadowMask mask;
 };
 
-
 struct Masks
 {
     std::deque<Mask> masks;

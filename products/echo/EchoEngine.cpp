@@ -38,13 +38,9 @@ constexpr ModeSettings kModes[] = {
     { 0.12f, 900.0f, 12.0f, 80.0f, 1.2f },  // ping-pong
 };
 
-// The clamps see values from hosts and saved state: NaN goes to the lower bound instead of
-// passing through as std::clamp would let it.
-inline float limitFinite (float x, float lo, float hi) noexcept
-{
-    return x > lo ? (x < hi ? x : hi) : lo;
-}
+using effect_math::clampOrLow;
 
+// The read positions' clamp, like clampOrLow: NaN goes to the lower bound.
 inline double limitFinite (double x, double lo, double hi) noexcept
 {
     return x > lo ? (x < hi ? x : hi) : lo;
@@ -173,24 +169,24 @@ void EchoEngine::process (float* left, float* right, int numSamples, const EchoP
 
     // Everything that depends only on this block's parameters, once per block.
     Block b;
-    b.targetDelay = static_cast<double> (limitFinite (params.timeMs, kMinTimeMs, kMaxTimeMs)) * rate / 1000.0;
+    b.targetDelay = static_cast<double> (clampOrLow (params.timeMs, kMinTimeMs, kMaxTimeMs)) * rate / 1000.0;
     b.timeCoefficient = -std::expm1 (-1.0 / (static_cast<double> (mode.timeSmoothingSeconds) * rate));
     b.parameterCoefficient = -std::expm1 (-1.0 / (static_cast<double> (kParameterSmoothingSeconds) * rate));
-    const float tone = limitFinite (params.tone, 0.0f, 1.0f);
+    const float tone = clampOrLow (params.tone, 0.0f, 1.0f);
     const float toneHz = std::min (kMaxToneFraction * sr, mode.toneBaseHz * std::pow (mode.toneMultiplier, tone));
     b.toneCoefficient = 1.0f - std::exp (-kTwoPi * toneHz / sr);
     b.highPassCoefficient = 1.0f - std::exp (-kTwoPi * mode.highPassHz / sr);
-    b.wowDepth = mode.wowDepthMs * limitFinite (params.wow, 0.0f, 1.0f) * 0.001f * sr;
+    b.wowDepth = mode.wowDepthMs * clampOrLow (params.wow, 0.0f, 1.0f) * 0.001f * sr;
     b.flutterDepth = kFlutterRatio * b.wowDepth;
     b.slowIncrement = kSlowWowHz / sr;
     b.fastIncrement = kFlutterHz / sr;
     b.rightOffsetBase = kRightDelaySeconds * rate;
-    b.feedback = limitFinite (params.feedback, 0.0f, kMaxFeedback);
-    b.mix = limitFinite (params.mix, 0.0f, 1.0f);
-    b.width = limitFinite (params.width, 0.0f, 1.5f);
+    b.feedback = clampOrLow (params.feedback, 0.0f, kMaxFeedback);
+    b.mix = clampOrLow (params.mix, 0.0f, 1.0f);
+    b.width = clampOrLow (params.width, 0.0f, 1.5f);
     b.send = params.engaged && ! params.hold ? 1.0 : 0.0;
     b.hold = params.hold ? 1.0 : 0.0;
-    b.output = std::pow (10.0, static_cast<double> (limitFinite (params.outputDb, -36.0f, 12.0f)) / 20.0);
+    b.output = std::pow (10.0, static_cast<double> (clampOrLow (params.outputDb, -36.0f, 12.0f)) / 20.0);
     b.engaged = params.engaged ? 1.0 : 0.0;
 
     // The first block after construction or prepare starts at its targets, without ramps.

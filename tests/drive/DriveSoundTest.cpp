@@ -13,13 +13,10 @@ using drivetest::DriveRig;
 using drivetest::kLatency;
 using drivetest::kRate;
 
+using tindertest::stereoNoise;
+
 namespace
 {
-Channels stereoNoise (std::size_t length, float amplitude)
-{
-    return { tindertest::noise (length, 11, amplitude), tindertest::noise (length, 29, amplitude) };
-}
-
 const char* const kModes[] = { "Tape", "Overdrive", "Fuzz", "Crush" };
 } // namespace
 

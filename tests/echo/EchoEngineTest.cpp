@@ -404,6 +404,53 @@ TEST (EchoEngine, FeedbackAndToneShapeEachRepeat)
     EXPECT_LT (secondEcho (0.6f, 0.5f), secondEcho (0.6f, 1.0f));
 }
 
+TEST (EchoEngine, EachModesLoopFilterSetsTheLevelOfTheNextRepeat)
+{
+    // A quiet tone burst (the saturator stays linear): the second echo over the first is the
+    // feedback times the loop's one-pole low-pass at base * multiplier ^ tone and its one-pole
+    // high-pass, as each mode sets them.
+    struct Case
+    {
+        int mode;
+        double toneBaseHz, toneMultiplier, highPassHz;
+        float tone;
+        double frequency;
+    };
+    const Case cases[] = {
+        { EchoEngine::analog, 700.0, 12.0, 90.0, 0.5f, 2000.0 }, { EchoEngine::tape, 450.0, 14.0, 60.0, 0.0f, 1000.0 },
+        { EchoEngine::tape, 450.0, 14.0, 60.0, 1.0f, 100.0 },    { EchoEngine::clean, 1500.0, 13.0, 20.0, 1.0f, 8000.0 },
+        { EchoEngine::clean, 1500.0, 13.0, 20.0, 0.3f, 3000.0 },
+    };
+    const auto onePoleGain = [] (double cornerHz, double frequency)
+    {
+        const double a = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * std::min (cornerHz, 0.45 * kRate) / kRate);
+        const double w = 2.0 * 3.14159265358979323846 * frequency / kRate;
+        // a / (1 - (1 - a) z^-1) on the unit circle, as a complex number.
+        const double re = 1.0 - (1.0 - a) * std::cos (w), im = (1.0 - a) * std::sin (w);
+        return std::pair { a * re / (re * re + im * im), -a * im / (re * re + im * im) };
+    };
+    const float feedback = 0.8f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode) + ", tone " + std::to_string (c.tone));
+        EchoEngine engine;
+        auto p = plain (200.0f, feedback, 1.0f);
+        p.mode = c.mode;
+        p.tone = c.tone;
+        auto left = tindertest::sine (samples (0.05), c.frequency, kRate, 0.01f);
+        left.resize (samples (0.5), 0.0f);
+        run (engine, left, nullptr, p);
+        const double first = tindertest::rms (std::span (left).subspan (samples (0.21), samples (0.03)));
+        const double second = tindertest::rms (std::span (left).subspan (samples (0.41), samples (0.03)));
+
+        const auto [lowRe, lowIm] = onePoleGain (c.toneBaseHz * std::pow (c.toneMultiplier, c.tone), c.frequency);
+        const auto [highLowRe, highLowIm] = onePoleGain (c.highPassHz, c.frequency);
+        const double highRe = 1.0 - highLowRe, highIm = -highLowIm;
+        const double loop = std::hypot (lowRe * highRe - lowIm * highIm, lowRe * highIm + lowIm * highRe);
+        EXPECT_NEAR (second / first, feedback * loop, 0.01 * feedback * loop);
+    }
+}
+
 TEST (EchoEngine, EachModeGlidesToANewTimeAtItsOwnPace)
 {
     // One time constant after the change the delay has covered 1 - 1/e of the way.
@@ -449,5 +496,60 @@ TEST (EchoEngine, WowBendsTheEchoTimeBothWays)
         for (std::size_t i = samples (0.5); i < still.size(); ++i)
             difference = std::max (difference, static_cast<double> (std::fabs (still[i] - wavering[i])));
         EXPECT_GT (difference, 0.1) << "mode " << mode;
+    }
+}
+
+TEST (EchoEngine, WowAndFlutterMoveTheEchoByTheirDepthsAtTheirRates)
+{
+    // Clicks 50 ms apart echo 100 ms later: each echo's centre (the interpolator reproduces a
+    // straight line, so the centre is where the read sits) lies off the set time by the wow of
+    // that moment: depth * sin (2 pi 0.55 t) plus a tenth of it at 6.3 Hz, flutter a quarter
+    // cycle ahead; both phases advance before the read.
+    struct Case
+    {
+        int mode;
+        float wow;
+        double depthMs;
+    };
+    for (const auto& c : { Case { EchoEngine::tape, 1.0f, 2.4 }, Case { EchoEngine::analog, 0.5f, 1.2 },
+                           Case { EchoEngine::clean, 1.0f, 0.6 } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode) + ", wow " + std::to_string (c.wow));
+        EchoEngine engine;
+        auto p = plain (100.0f, 0.0f, 1.0f);
+        p.mode = c.mode;
+        p.wow = c.wow;
+        std::vector<float> left (samples (2.0), 0.0f);
+        const std::size_t spacing = samples (0.05);
+        for (std::size_t at = samples (0.01); at + samples (0.2) < left.size(); at += spacing)
+            left[at] = 1.0f;
+        auto clicks = left;
+        run (engine, left, nullptr, p);
+
+        const double depth = c.depthMs * c.wow * 0.001 * kRate;
+        const auto wowAt = [depth] (double i)
+        {
+            const double twoPi = 2.0 * 3.14159265358979323846;
+            return depth * std::sin (twoPi * 0.55 * (i + 1.0) / kRate)
+                   + 0.1 * depth * std::sin (twoPi * (0.25 + 6.3 * (i + 1.0) / kRate));
+        };
+        double largest = 0.0;
+        for (std::size_t at = samples (0.01); at + samples (0.2) < clicks.size(); at += spacing)
+        {
+            const double still = static_cast<double> (at) + 4800.0 + 2.0;
+            double expected = still;
+            for (int k = 0; k < 8; ++k)
+                expected = still + wowAt (expected);
+            double sum = 0.0, moment = 0.0;
+            for (auto i = static_cast<std::size_t> (still) - 200; i < static_cast<std::size_t> (still) + 200; ++i)
+            {
+                sum += left[i];
+                moment += static_cast<double> (i) * left[i];
+            }
+            // Within a sample or so: the read moves while the click passes the interpolator.
+            EXPECT_NEAR (moment / sum, expected, 1.5) << "click at " << at;
+            largest = std::max (largest, std::fabs (expected - still));
+        }
+        EXPECT_GT (largest, 0.9 * depth) << "the clicks reach the wow's extremes";
     }
 }

@@ -146,27 +146,8 @@ TEST (EchoEditorBindings, EveryControlMovesExactlyItsOwnParameter)
     EchoEditor editor (processor);
     Controls controls (editor);
 
-    const auto values = [&processor]
-    {
-        std::map<juce::String, float> result;
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                result[ranged->getParameterID()] = ranged->getValue();
-        return result;
-    };
-    const auto expectMovesOnly = [&] (const juce::String& id, const std::function<void()>& gesture)
-    {
-        SCOPED_TRACE (id.toStdString());
-        const auto before = values();
-        gesture();
-        const auto after = values();
-        for (const auto& [other, value] : after)
-        {
-            if (other == id)
-                EXPECT_NE (value, before.at (other)) << "the control does not move its parameter";
-            else
-                EXPECT_EQ (value, before.at (other)) << "the control of " << id << " also moves " << other;
-        }
+    const auto expectMovesOnly = [&processor] (const juce::String& id, const std::function<void()>& gesture) {
+        tindertest::expectGestureMovesOnly (processor, id, gesture);
     };
 
     // Sync is Free in Slapback, so the time knob's drag rule has nothing to switch.

@@ -1,6 +1,7 @@
 #include "Artefacts.h"
 #include "DrawnFace.h"
 #include "DriveProcessor.h"
+#include "EditorProbe.h"
 #include "kit/DeviceImage.h"
 #include "FixturePedal.h"
 #include "pedal/Editor.h"
@@ -197,26 +198,8 @@ void expectEveryControlBoundToItsOwnParameter (pedal::Processor& processor)
     const auto& info = processor.getInfo();
     auto& state = processor.parameters;
 
-    const auto values = [&processor] {
-        std::map<juce::String, float> result;
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                result[ranged->getParameterID()] = ranged->getValue();
-        return result;
-    };
-    // Works the control, then checks that exactly that parameter changed.
-    const auto expectMovesOnly = [&] (const juce::String& id, const std::function<void()>& gesture) {
-        SCOPED_TRACE (id.toStdString());
-        const auto before = values();
-        gesture();
-        const auto after = values();
-        for (const auto& [other, value] : after)
-        {
-            if (other == id)
-                EXPECT_NE (value, before.at (other)) << "the control does not move its parameter";
-            else
-                EXPECT_EQ (value, before.at (other)) << "the control of " << id << " also moves " << other;
-        }
+    const auto expectMovesOnly = [&processor] (const juce::String& id, const std::function<void()>& gesture) {
+        tindertest::expectGestureMovesOnly (processor, id, gesture);
     };
 
     std::vector<const pedal::KnobInfo*> knobs;

@@ -1,5 +1,6 @@
 // What the Spring sounds like: decay times against the Decay setting, freeze, shimmer, the mix,
 // width, output and pre-delay laws, the bypass tail, and continuity across host block sizes.
+#include "ScalarSpringEngine.h"
 #include "SpringRig.h"
 
 #include "Signals.h"
@@ -452,4 +453,35 @@ TEST (SpringSound, AFrozenTailRingsOnWhileBypassedAndATypeChangeKeepsEachPathsTa
     rig.set ("type", static_cast<float> (kHall));
     const auto back = rig.render (silence (512), 512);
     EXPECT_GT (tindertest::rms (back[0]), 0.3 * after);
+}
+
+TEST (SpringSound, TheVectorisedDelayNetworkSoundsTheSameToTheBitAsTheScalarOne)
+{
+    // Modulated lines (the sine and the Hermite reads), the shimmer's grains and freeze (from
+    // half-way, once the tail is in): every branch of the four-lane code, 100 samples a chunk so
+    // the runs of the network do not align with the chunks.
+    struct Case
+    {
+        int type;
+        float mod;
+        bool freeze;
+    };
+    for (const Case c : { Case { 1, 0.0f, false }, Case { 1, 1.0f, false }, Case { 2, 0.7f, false },
+                          Case { 3, 0.5f, false }, Case { 2, 0.5f, true } })
+    {
+        SpringParams first = wetParams (c.type, 3.0f);
+        first.mod = c.mod;
+        first.predelay = 12.0f;
+        SpringParams then = first;
+        then.freeze = c.freeze;
+        auto vectorised = noiseBurst (24000, 4800, 21);
+        auto scalar = vectorised;
+        SpringEngine engine;
+        engine.prepare (kRate, 100);
+        for (int start = 0; start < 24000; start += 100)
+            engine.process (vectorised[0].data() + start, vectorised[1].data() + start, 100, start < 12000 ? first : then);
+        runScalar (scalar, first, then, 100);
+        EXPECT_GT (energy (vectorised[0], 12000, 24000), 1.0e-3) << kTypeNames[c.type];
+        EXPECT_EQ (vectorised, scalar) << kTypeNames[c.type] << ", mod " << c.mod << ", freeze " << c.freeze;
+    }
 }

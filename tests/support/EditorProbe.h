@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace tindertest
@@ -110,6 +111,31 @@ inline std::vector<size_t> valuesMovedBy (juce::RangedAudioParameter& parameter,
         if (before[i] != after[i])
             moved.push_back (i);
     return moved;
+}
+
+// Works a control with `gesture`, then checks that exactly the parameter `id` of the processor
+// changed.
+inline void expectGestureMovesOnly (juce::AudioProcessor& processor, const juce::String& id,
+                                    const std::function<void()>& gesture)
+{
+    const auto values = [&processor] {
+        std::map<juce::String, float> result;
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                result[ranged->getParameterID()] = ranged->getValue();
+        return result;
+    };
+    SCOPED_TRACE (id.toStdString());
+    const auto before = values();
+    gesture();
+    const auto after = values();
+    for (const auto& [other, value] : after)
+    {
+        if (other == id)
+            EXPECT_NE (value, before.at (other)) << "the control does not move its parameter";
+        else
+            EXPECT_EQ (value, before.at (other)) << "the control of " << id << " also moves " << other;
+    }
 }
 
 // Saves the processor's state, lets `edit` change its XML and restores it, as a host restores an

@@ -106,6 +106,12 @@ inline Channels steadyNoise (std::size_t length)
     return { noise (length, 7, 0.3f), noise (length, 8, 0.3f) };
 }
 
+// Two channels of different noise at the given amplitude.
+inline Channels stereoNoise (std::size_t length, float amplitude)
+{
+    return { noise (length, 11, amplitude), noise (length, 29, amplitude) };
+}
+
 // After whatever was done to it, the pedal must give a finite output from ordinary playing, at
 // least minimumRms in its second half, and a finite light.
 template <typename Pedal>

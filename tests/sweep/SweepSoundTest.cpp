@@ -15,16 +15,13 @@ using sweeptest::Channels;
 using sweeptest::kRate;
 using sweeptest::SweepRig;
 
+using tindertest::stereoNoise;
+
 namespace
 {
 Channels stereo (const std::vector<float>& signal)
 {
     return { signal, signal };
-}
-
-Channels stereoNoise (std::size_t length, float amplitude)
-{
-    return { tindertest::noise (length, 11, amplitude), tindertest::noise (length, 29, amplitude) };
 }
 
 // A plain starting point: no envelope, no LFO, no drive, filtered only.
