@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -203,6 +204,23 @@ TEST (SweepSound, LightShowsTheModulation)
         rig.set ("sens", 1.0f);
         rig.render (stereo (std::vector<float> (9600, c.input)), 480);
         EXPECT_NEAR (rig.sweep.lightLevel.load(), c.expected, 1.0e-6f) << c.what;
+    }
+}
+
+TEST (SweepSound, TheSpeedKnobSetsHowFastTheFollowerLetsGo)
+{
+    // Envelope 0.8 makes the light 0.5 + 0.5 * the follower's level. After loud playing, 60 ms of
+    // silence leave exp (-60 / 500) of it at Speed 0 and exp (-60 / 60) at Speed 1.
+    for (const auto& [sens, releaseSeconds] : { std::pair { 0.0f, 0.5 }, std::pair { 1.0f, 0.06 } })
+    {
+        SweepRig rig;
+        rig.set ("envelope", 0.8f);
+        rig.set ("sens", sens);
+        auto input = stereo (std::vector<float> (14400 + 2880, 0.0f));
+        for (auto& channel : input)
+            std::fill (channel.begin(), channel.begin() + 14400, 0.5f);
+        rig.render (input, 480);
+        EXPECT_NEAR (rig.sweep.lightLevel.load(), 0.5 + 0.5 * std::exp (-0.06 / releaseSeconds), 0.01) << "Speed " << sens;
     }
 }
 
