@@ -317,6 +317,42 @@ TEST (EchoProcessor, StateTable)
     EXPECT_EQ (rig.pedal.getCurrentProgram(), 0);
 }
 
+TEST (EchoProcessor, EachKnobReachesTheEngineAsItself)
+{
+    // Every setting away from its default and from the others, so a knob that reaches the wrong
+    // field, or none, changes the sound against an engine given the values directly.
+    EchoRig rig;
+    rig.set ("mode", 1.0f);
+    rig.set ("sync", 0.0f);
+    rig.set ("time", 230.0f);
+    rig.set ("feedback", 0.7f);
+    rig.set ("tone", 0.2f);
+    rig.set ("wow", 0.9f);
+    rig.set ("width", 0.4f);
+    rig.set ("mix", 0.8f);
+    rig.set ("output", -5.0f);
+    const auto raw = [&rig] (const char* id) { return rig.pedal.parameters.getRawParameterValue (id)->load(); };
+    EchoParams p;
+    p.mode = static_cast<int> (raw ("mode"));
+    p.timeMs = raw ("time");
+    p.feedback = raw ("feedback");
+    p.tone = raw ("tone");
+    p.wow = raw ("wow");
+    p.width = raw ("width");
+    p.mix = raw ("mix");
+    p.outputDb = raw ("output");
+    ASSERT_EQ (p.mode, 1);
+
+    const auto input = tindertest::steadyNoise (24000);
+    const auto output = rig.render (input, 480);
+    EchoEngine engine;
+    engine.prepare (echotest::kRate);
+    auto expected = input;
+    for (std::size_t start = 0; start < expected[0].size(); start += 480)
+        engine.process (expected[0].data() + start, expected[1].data() + start, 480, p);
+    EXPECT_EQ (output, expected);
+}
+
 TEST (EchoProcessor, TempoFlashEveryDelayPeriodAlsoWhileBypassed)
 {
     for (const bool bypassed : { false, true })
