@@ -54,8 +54,7 @@ const juce::StringArray& keyNames()
 
 const juce::StringArray& noteNames()
 {
-    static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return names;
+    return keyNames();
 }
 
 const juce::StringArray& scaleNames()

@@ -399,6 +399,159 @@ TEST (DrumVoices, KickAndTomFollowTheirModelsSampleBySample)
     }
 }
 
+TEST (DrumVoices, NoiseVoicesFollowTheirModelsSampleBySample)
+{
+    // The six voices built on the noise: the noise stream and the filters followed in float as
+    // the voices run them, the envelopes, oscillators and mix in double. Tone and decay are off
+    // their defaults so that a swapped or misweighted term shows.
+    struct Case
+    {
+        int voice;
+        float decay, tone;
+    };
+    const Case cases[] { { kSnare, 0.3f, 0.7f }, { kClap, 0.6f, 0.3f },     { kRim, 0.7f, 0.2f },
+                         { kClosedHat, 0.6f, 0.3f }, { kOpenHat, 0.2f, 0.4f }, { kShaker, 0.5f, 0.8f } };
+    for (const auto c : cases)
+    {
+        SCOPED_TRACE (kDrumVoiceNames[static_cast<std::size_t> (c.voice)]);
+        auto kit = soloKit (c.voice);
+        auto& v = kit.voices[static_cast<std::size_t> (c.voice)];
+        v.tone = c.tone;
+        v.decay = c.decay;
+        v.tune = 3.0f;
+        DrumEngine engine;
+        engine.prepare (kRate);
+        engine.setSettings (kit);
+        engine.triggerVoice (c.voice, 0.8f);
+        const int n = static_cast<int> (0.3f * kRate);
+        const auto out = render (engine, n);
+
+        const float rf = std::pow (2.0f, 3.0f / 12.0f);
+        const double r = std::pow (2.0, 3.0 / 12.0);
+        const double tone = c.tone, decay = c.decay;
+        Biquad a, b;
+        double d = 0.0, end = 0.0;
+        switch (c.voice)
+        {
+            case kSnare:
+                designBiquad (a, Biquad::highPass, 1200.0f * rf, 0.7f, kRate);
+                designBiquad (b, Biquad::lowPass, 5000.0f + 7000.0f * c.tone, 0.7f, kRate);
+                d = 0.06 + 0.4 * decay;
+                end = 7.0 * d;
+                break;
+            case kClap:
+                designBiquad (a, Biquad::bandPass, 1100.0f * rf, 1.4f, kRate);
+                designBiquad (b, Biquad::highPass, 600.0f, 0.7f, kRate);
+                d = 0.05 + 0.35 * decay;
+                end = 0.034 + 7.0 * d;
+                break;
+            case kRim:
+                designBiquad (a, Biquad::bandPass, 1700.0f * rf, 4.0f, kRate);
+                d = 0.012 + 0.06 * decay;
+                end = 8.0 * d;
+                break;
+            case kClosedHat:
+            case kOpenHat:
+                designBiquad (a, Biquad::bandPass, (7000.0f + 3000.0f * c.tone) * rf, 1.2f, kRate);
+                designBiquad (b, Biquad::highPass, 6000.0f * rf, 0.7f, kRate);
+                d = c.voice == kClosedHat ? 0.015 + 0.12 * decay : 0.12 + 1.2 * decay;
+                end = 8.0 * d;
+                break;
+            default:
+                designBiquad (a, Biquad::highPass, (4500.0f + 4000.0f * c.tone) * rf, 0.7f, kRate);
+                designBiquad (b, Biquad::lowPass, 13000.0f, 0.7f, kRate);
+                d = 0.03 + 0.15 * decay;
+                end = 0.012 + 8.0 * d;
+                break;
+        }
+
+        std::uint32_t x = 0x2545F491u;
+        auto noise = [&x] {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            return static_cast<float> (x) / 2147483648.0f - 1.0f;
+        };
+        constexpr double hatHz[] { 410.6, 608.8, 739.2, 1045.4, 1080.0, 1600.0 };
+        constexpr double twoPi = 6.2831855;
+        double phase[6] {};
+        const double k = 3.0 * 0.2 + 0.6;
+        float t = 0.0f;
+        bool active = true;
+        double worst = 0.0;
+        int lastSounding = -1;
+        for (int i = 0; i < n; ++i)
+        {
+            double sample = 0.0;
+            if (active)
+            {
+                switch (c.voice)
+                {
+                    case kSnare:
+                    {
+                        phase[0] += 185.0 * r * (1.0 + 0.5 * std::exp (-t / 0.01)) / kRate;
+                        phase[1] += 330.0 * r / kRate;
+                        const double y = b.process (a.process (noise()));
+                        sample = (0.6 * std::sin (twoPi * phase[0]) + 0.3 * std::sin (twoPi * phase[1])) * std::exp (-t / 0.05)
+                                     * (1.0 - 0.6 * tone)
+                                 + std::exp (-t / d) * y * (tone + 0.5) * 1.2;
+                        break;
+                    }
+                    case kClap:
+                    {
+                        double e = 0.0;
+                        for (const double start : { 0.0, 0.010, 0.021 })
+                            if (t >= start && t < start + 0.012)
+                                e = std::max (e, std::exp (-(t - start) / 0.0045));
+                        if (t >= 0.034)
+                            e = std::exp (-(t - 0.034) / d);
+                        sample = (0.6 + 0.6 * tone) * b.process (a.process (noise())) * e * 2.2;
+                        break;
+                    }
+                    case kRim:
+                    {
+                        phase[0] += 820.0 * r / kRate;
+                        phase[1] += 1690.0 * r / kRate;
+                        const double y = a.process (noise());
+                        sample = (0.6 * (std::sin (twoPi * phase[0]) + 0.6 * std::sin (twoPi * phase[1])) + (tone + 0.4) * y)
+                                 * std::exp (-t / d);
+                        break;
+                    }
+                    case kClosedHat:
+                    case kOpenHat:
+                    {
+                        float m = 0.0f;
+                        for (int o = 0; o < 6; ++o)
+                        {
+                            phase[o] += hatHz[o] * r / kRate;
+                            if (phase[o] > 1.0)
+                                phase[o] -= 1.0;
+                            m += phase[o] < 0.5 ? 1.0f : -1.0f;
+                        }
+                        const float in = noise() * (0.3f + 0.7f * c.tone) + m * (1.0f - c.tone) * 0.18f;
+                        sample = std::exp (-t / d) * b.process (a.process (in)) * 1.6;
+                        break;
+                    }
+                    default:
+                    {
+                        const double e = t < 0.012f ? t / 0.012 : std::exp (-(t - 0.012) / d);
+                        sample = b.process (a.process (noise())) * e * 0.9;
+                        break;
+                    }
+                }
+                active = ! (t > end);
+                lastSounding = i;
+            }
+            t += 1.0f / kRate;
+            const double mix = sample * 0.8 * std::sqrt (0.5);
+            const double expected = std::tanh (k * mix) / std::sqrt (k) * 1.4142 * std::pow (10.0, -6.0 / 20.0);
+            worst = std::max (worst, std::abs (expected - out.left[static_cast<std::size_t> (i)]));
+        }
+        EXPECT_LT (worst, 2e-5);
+        EXPECT_EQ (engine.anySlotActive(), lastSounding == n - 1);
+    }
+}
+
 TEST (DrumVoices, HowTheBlockIsCutChangesNothing)
 {
     // Hits every so often, the render cut into runs of 1, 7, 256, 300 and 4096 samples: the

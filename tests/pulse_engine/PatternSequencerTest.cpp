@@ -384,6 +384,43 @@ TEST (PatternSequencer, MutationAndChordsFollowTheCycleAndTheBar)
     }
 }
 
+TEST (PatternSequencer, MutationMovesAndTogglesTheStepsItsStreamPicks)
+{
+    // Seed 1 at the defaults with mutate 1 (threshold 0.2): the stream of cycle 1 picks steps 4, 6,
+    // 8, 9, 14 and 15. Sounding steps with b below 0.7 move one scale step (down below 0.35),
+    // the others toggle; a step switched on sounds at velocity 0.7 for one step.
+    const auto base = generatePattern (PatternSnapshot {});
+    auto expected = base;
+    expected.steps[4].degree = 8;  // 7, b 0.436: up
+    expected.steps[6].degree = 5;  // 6, b 0.346: down
+    expected.steps[8].degree = 10; // 11, b 0.217: down
+    for (const std::size_t j : { 9u, 15u }) // silent: switched on, b 0.994 and 0.360
+    {
+        auto& step = expected.steps[j];
+        step.on = true;
+        step.length = 1;
+        step.slide = false;
+        step.velocity = 0.7f;
+    }
+    expected.steps[14].on = false; // a two-step note, b 0.960: silenced, one step long
+    expected.steps[14].length = 1;
+
+    // Mutate 0.6 (threshold 0.12) keeps only the pick of step 8 (a 0.025); those of steps 4, 6, 9
+    // and 15 (a 0.127 to 0.139) lie above it.
+    auto fewer = base;
+    fewer.steps[8].degree = 10;
+
+    for (const auto& [mutate, pattern] : { std::pair { 1.0f, expected }, std::pair { 0.6f, fewer } })
+    {
+        SCOPED_TRACE (mutate);
+        auto snapshot = defaults();
+        snapshot.mutate = mutate;
+        auto sequencer = sequencerFor (base);
+        run (sequencer, snapshot, { .numSamples = 2 * 96000 }, 512);
+        EXPECT_EQ (sequencer.workingPattern, pattern);
+    }
+}
+
 TEST (PatternSequencer, HugeBlocksStayWithinTheReservedEvents)
 {
     // 400 bpm at 1 Hz: a single block of 100000 samples spans over a million steps.

@@ -75,7 +75,20 @@ void designBiquad (Biquad& filter, int type, float frequency, float q, float sam
     filter.a2 = (1.0f - alpha) / a0;
 }
 
-DrumEngine::DrumEngine() : settings (defaultKitSettings()) {}
+DrumEngine::DrumEngine()
+{
+    setSettings (defaultKitSettings());
+}
+
+void DrumEngine::setSettings (const KitSettings& s) noexcept
+{
+    settings = s;
+    const float g = std::pow (10.0f, settings.volume / 20.0f);
+    driveK = 3.0f * settings.drive + 0.6f;
+    outputScale = kDriveMakeup * g / std::sqrt (driveK);
+    for (int v = 0; v < kNumDrumVoices; ++v)
+        constants[static_cast<std::size_t> (v)] = constantsFor (v);
+}
 
 void DrumEngine::prepare (float newSampleRate)
 {
@@ -368,8 +381,7 @@ void DrumEngine::renderSlot (int voice, int s, const VoiceConstants& c, int leng
     slot.filterB = fb;
 }
 
-void DrumEngine::renderChunk (float* left, float* right, int numSamples,
-                              const std::array<VoiceConstants, kNumDrumVoices>& constants, float k, float outputScale) noexcept
+void DrumEngine::renderChunk (float* left, float* right, int numSamples) noexcept
 {
     if (! anySlotActive())
     {
@@ -459,8 +471,8 @@ void DrumEngine::renderChunk (float* left, float* right, int numSamples,
             l += c.leftGain * s;
             r += c.rightGain * s;
         }
-        store (outLeft.data() + i, tanhLanes (k * l) * outputScale);
-        store (outRight.data() + i, tanhLanes (k * r) * outputScale);
+        store (outLeft.data() + i, tanhLanes (driveK * l) * outputScale);
+        store (outRight.data() + i, tanhLanes (driveK * r) * outputScale);
     });
     std::copy_n (outLeft.begin(), numSamples, left);
     if (right != nullptr)
@@ -472,17 +484,8 @@ void DrumEngine::renderBlock (float* left, float* right, int numSamples) noexcep
     if (numSamples <= 0)
         return;
 
-    const float g = std::pow (10.0f, settings.volume / 20.0f);
-    const float k = 3.0f * settings.drive + 0.6f;
-    const float outputScale = kDriveMakeup * g / std::sqrt (k);
-
-    std::array<VoiceConstants, kNumDrumVoices> constants;
-    for (int v = 0; v < kNumDrumVoices; ++v)
-        constants[static_cast<std::size_t> (v)] = constantsFor (v);
-
     for (int done = 0; done < numSamples; done += kChunk)
-        renderChunk (left + done, right != nullptr ? right + done : nullptr, std::min (kChunk, numSamples - done), constants, k,
-                     outputScale);
+        renderChunk (left + done, right != nullptr ? right + done : nullptr, std::min (kChunk, numSamples - done));
 
     const float halving = std::pow (0.5f, static_cast<float> (numSamples) / (sampleRate * kActivityHalfLifeSeconds));
     for (auto& a : activity)

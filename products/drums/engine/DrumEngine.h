@@ -59,7 +59,9 @@ public:
 
     // Silences every slot at the new rate; the noise stream and activity levels carry on.
     void prepare (float sampleRate);
-    void setSettings (const KitSettings& s) noexcept { settings = s; }
+    // Takes the block's settings and derives what the voices and the mix read from them, so the
+    // renders between the block's hits do not derive them again.
+    void setSettings (const KitSettings& s) noexcept;
     const KitSettings& getSettings() const noexcept { return settings; }
 
     // Starts a hit; a voice outside 0 .. 7 does nothing.
@@ -91,14 +93,18 @@ private:
     static constexpr int kChunk = 256;
     using Run = std::array<float, kChunk + kLanes>;
 
-    void renderChunk (float* left, float* right, int numSamples, const std::array<VoiceConstants, kNumDrumVoices>& constants,
-                      float k, float outputScale) noexcept;
+    void renderChunk (float* left, float* right, int numSamples) noexcept;
     void renderSlot (int voice, int slotIndex, const VoiceConstants& c, int length) noexcept;
     float noise() noexcept;
     VoiceConstants constantsFor (int voice) const noexcept;
 
     std::array<float, kNumDrumVoices> activity {};
     KitSettings settings;
+    // Derived from settings by setSettings: each voice's constants, the drive stage's k and the
+    // output scale after it.
+    std::array<VoiceConstants, kNumDrumVoices> constants {};
+    float driveK = 1.0f;
+    float outputScale = 1.0f;
     float sampleRate = 48000.0f;
     float inverseSampleRate = 1.0f / 48000.0f;
     std::array<DrumVoice, kNumSlots> slots {};
