@@ -20,6 +20,17 @@ void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& lay
                         const char* name, juce::NormalisableRange<float> range, float defaultValue,
                         ValueToText valueToText);
 
+// A choice parameter's raw value as an index: truncated and held within the list of numChoices.
+// Compared before the cast: NaN (the first choice) or a value beyond int would make it undefined.
+inline int choiceIndex (float raw, int numChoices) noexcept
+{
+    if (! (raw > 0.0f))
+        return 0;
+    if (raw >= static_cast<float> (numChoices - 1))
+        return numChoices > 1 ? numChoices - 1 : 0;
+    return static_cast<int> (raw);
+}
+
 // Index of a parameter ID in a pedal's table of IDs in host order, resolved while compiling, so
 // a misspelt ID on the audio thread's path is a compile error rather than a lookup that finds
 // nothing.

@@ -2,8 +2,6 @@
 
 #include "DriveParameters.h"
 
-#include <algorithm>
-
 static_assert (DriveEngine::kOversamplingFactor == HalfBandOversampler::kFactor);
 
 DriveProcessor::DriveProcessor()
@@ -51,8 +49,7 @@ DriveParams DriveProcessor::readParams() const noexcept
 {
     DriveParams p;
     const auto value = [this] (std::size_t index) { return raw[index]->load(); };
-    const float rawMode = value (drive::parameterIndex ("mode"));
-    p.mode = rawMode >= 0.0f ? static_cast<int> (std::min (rawMode, 3.0f)) : 0;
+    p.mode = pedal::choiceIndex (value (drive::parameterIndex ("mode")), 4);
     p.drive = value (drive::parameterIndex ("drive"));
     p.tone = value (drive::parameterIndex ("tone"));
     p.bias = value (drive::parameterIndex ("bias"));

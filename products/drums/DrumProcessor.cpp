@@ -138,9 +138,9 @@ StepTransport DrumProcessor::readTransport (int numSamples) const
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
         {
-            // Without a usable position there is nothing to follow: the host counts as stopped.
-            if (const auto ppq = position->getPpqPosition();
-                ppq.hasValue() && std::isfinite (*ppq) && std::abs (*ppq) <= kMaxPositionQuarterNotes)
+            // Without a position there is nothing to follow: the host counts as stopped. A position
+            // that is not finite or lies past any real song the sequencer itself refuses.
+            if (const auto ppq = position->getPpqPosition())
             {
                 transport.ppq = *ppq;
                 transport.running = position->getIsPlaying();

@@ -103,19 +103,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     return layout;
 }
 
-int choiceIndexOf (float raw, int numChoices) noexcept
-{
-    // Compared before the cast: NaN or a value beyond int would make the cast undefined.
-    if (! (raw > 0.0f))
-        return 0;
-    if (raw >= static_cast<float> (numChoices - 1))
-        return std::max (numChoices - 1, 0);
-    return static_cast<int> (raw);
-}
-
 int syncIndexOf (float rawSync) noexcept
 {
-    return choiceIndexOf (rawSync, kNumSyncChoices);
+    return pedal::choiceIndex (rawSync, kNumSyncChoices);
 }
 
 double syncedTimeMs (int syncIndex, float freeTimeMs, double bpm, int numerator, int denominator) noexcept

@@ -22,10 +22,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 // "375 ms" below 1000 (rounded to the nearest integer, halves to even), "1.25 s" from 1000 on.
 juce::String timeText (float value, int maximumStringLength);
 
-// A choice parameter's raw value as an index: truncated, and held within the list of numChoices
-// (NaN is the first choice).
-int choiceIndexOf (float raw, int numChoices) noexcept;
-
 // The raw "sync" value as a choice index ("Free" for NaN).
 int syncIndexOf (float rawSync) noexcept;
 

@@ -4,6 +4,7 @@
 #include "EchoParameters.h"
 #include "pedal/BusLayout.h"
 #include "pedal/Bypass.h"
+#include "pedal/Parameters.h"
 #include "pedal/Programs.h"
 #include "pedal/TransportInfo.h"
 
@@ -70,7 +71,7 @@ void EchoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto transport = pedal::readTransport (getPlayHead());
 
     EchoParams p;
-    p.mode = echo::choiceIndexOf (modeValue->load(), echo::getModeChoices().size());
+    p.mode = pedal::choiceIndex (modeValue->load(), echo::getModeChoices().size());
     const int sync = echo::syncIndexOf (syncValue->load());
     p.timeMs = static_cast<float> (echo::syncedTimeMs (sync, timeValue->load(), transport.bpm, transport.numerator,
                                                        transport.denominator));

@@ -1,8 +1,7 @@
 #include "SpringProcessor.h"
 
 #include "SpringParameters.h"
-
-#include <algorithm>
+#include "pedal/Parameters.h"
 
 SpringProcessor::SpringProcessor()
     : pedal::Processor ("Tindervale Spring", spring::pedalInfo(), spring::createParameterLayout(),
@@ -33,8 +32,7 @@ void SpringProcessor::prepare (double sampleRate, int maximumBlockSize)
 SpringParams SpringProcessor::readParams() const noexcept
 {
     SpringParams p;
-    const float rawType = type->load();
-    p.type = rawType >= 0.0f ? static_cast<int> (std::min (rawType, 3.0f)) : 0;
+    p.type = pedal::choiceIndex (type->load(), 4);
     p.decay = decay->load();
     p.predelay = predelay->load();
     p.tone = tone->load();

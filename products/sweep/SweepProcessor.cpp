@@ -2,18 +2,6 @@
 
 #include "SweepParameters.h"
 
-#include <algorithm>
-
-namespace
-{
-// A choice parameter's raw value as its index; NaN and values below the list count as its first
-// entry, values above it as its last.
-int choiceIndex (float raw, int count) noexcept
-{
-    return raw >= 0.0f ? static_cast<int> (std::min (raw, static_cast<float> (count - 1))) : 0;
-}
-} // namespace
-
 SweepProcessor::SweepProcessor()
     : pedal::Processor ("Tindervale Sweep", sweep::pedalInfo(), sweep::createParameterLayout(), sweep::createPresets())
 {
@@ -34,7 +22,7 @@ SweepParams SweepProcessor::readParams (const pedal::TransportInfo& transport) c
 {
     SweepParams p;
     const auto value = [this] (std::size_t index) { return raw[index]->load(); };
-    p.mode = choiceIndex (value (sweep::parameterIndex ("mode")), 3);
+    p.mode = pedal::choiceIndex (value (sweep::parameterIndex ("mode")), 3);
     p.cutoff = value (sweep::parameterIndex ("cutoff"));
     p.resonance = value (sweep::parameterIndex ("resonance"));
     p.envelope = value (sweep::parameterIndex ("envelope"));
@@ -43,7 +31,7 @@ SweepParams SweepProcessor::readParams (const pedal::TransportInfo& transport) c
     p.rate = timing.rate;
     p.syncPhase = timing.syncPhase;
     p.depth = value (sweep::parameterIndex ("depth"));
-    p.shape = choiceIndex (value (sweep::parameterIndex ("shape")), 4);
+    p.shape = pedal::choiceIndex (value (sweep::parameterIndex ("shape")), 4);
     p.drive = value (sweep::parameterIndex ("drive"));
     p.mix = value (sweep::parameterIndex ("mix"));
     p.output = value (sweep::parameterIndex ("output"));

@@ -31,11 +31,11 @@ struct SequencerState
     bool hasPreviousEnd = false;
 };
 
-// The host's transport for one block, as the processor has sanitised it.
+// The host's transport for one block, as the processor reads it from the play head.
 struct StepTransport
 {
     bool running = false;        // host playing with a known position, and the sequencer on
-    double ppq = 0.0;            // position of the block's first sample, in quarter notes
+    double ppq = 0.0;            // position of the block's first sample, in quarter notes (any value)
     double beatsPerSample = 0.0; // tempo / 60 / sample rate
     int numSamples = 0;
 };
