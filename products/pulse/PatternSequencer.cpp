@@ -148,9 +148,8 @@ void PatternSequencer::process (bool playing, double ppqPosition, double ppqPerS
         ++notesStarted;
 
         const int note = degreeToNote (step.degree, chords[static_cast<std::size_t> (currentChord)], snapshot.scale, snapshot.root);
-        const int velocity = std::clamp (static_cast<int> (std::lround (static_cast<float> (snapshot.velocity) * step.velocity)), 1, 127);
-        const double lengthInSteps = step.slide ? step.length + 0.2
-                                                : std::max (step.length - 1 + static_cast<double> (snapshot.gate), 0.05);
+        const int velocity = noteVelocity (snapshot.velocity, step);
+        const double lengthInSteps = noteLengthInSteps (step, snapshot.gate);
         const int at = offset (t);
 
         // A pitch that still sounds ends before it starts again: where the old note's own end

@@ -7,6 +7,8 @@
 
 #include "PatternGenerator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -27,6 +29,19 @@ struct PerformanceSnapshot
     float mutate = 0.0f;
     double barLength = 4.0;  // quarter notes per bar, from the host's meter
 };
+
+// How long a step's note lasts, in steps: a sliding note overlaps the next by a fifth of a step,
+// any other lasts its tied steps less the part of the last one the gate leaves silent.
+inline double noteLengthInSteps (const PulseStep& step, float gate) noexcept
+{
+    return step.slide ? step.length + 0.2 : std::max (step.length - 1 + static_cast<double> (gate), 0.05);
+}
+
+// A step's note velocity: the velocity setting scaled by the step's own.
+inline int noteVelocity (int velocity, const PulseStep& step) noexcept
+{
+    return std::clamp (static_cast<int> (std::lround (static_cast<float> (velocity) * step.velocity)), 1, 127);
+}
 
 struct PulseEvent
 {

@@ -62,10 +62,9 @@ juce::MidiFile buildMidiClip (const PatternSnapshot& patternSnapshot, const Perf
         const double t = static_cast<double> (k) * f + ((k & 1) != 0 ? static_cast<double> (performance.swing) * f * 0.33 : 0.0);
         const int slot = static_cast<int> (t * 0.25) & 3;
         const int note = degreeToNote (step.degree, chords[static_cast<std::size_t> (slot)], performance.scale, performance.root);
-        const double lengthInSteps = step.slide ? step.length + 0.2
-                                                : std::max (step.length - 1 + static_cast<double> (performance.gate), 0.05);
+        const double lengthInSteps = noteLengthInSteps (step, performance.gate);
         const double duration = std::min (total - t, lengthInSteps * f);
-        const int velocity = std::clamp (static_cast<int> (std::lround (static_cast<float> (performance.velocity) * step.velocity)), 1, 127);
+        const int velocity = noteVelocity (performance.velocity, step);
 
         const auto n = static_cast<std::size_t> (note);
         if (lastOff[n] > t)

@@ -181,6 +181,32 @@ TEST (DeviceImage, WindowWithoutAreaKeepsTheLastScale)
     }
 }
 
+// A control kept in its own image sits wherever the panel puts it, at a fraction of a device
+// pixel at most scales. Its image starts at the device pixel that holds its origin; every later
+// paint, which copies only what lies under the clip, must put it back on the very pixels the
+// first paint gave.
+TEST (DeviceImage, ControlAtAFractionalDevicePositionRepaintsOnItsOwnPixels)
+{
+    juce::Component panel;
+    panel.setOpaque (true);
+    panel.setSize (kDesignWidth, kDesignHeight);
+    Face control;
+    control.setBounds (3, 5, 60, 40);
+    control.setCachedComponentImage (new tinderui::DeviceImageCache (control, panel));
+    panel.addAndMakeVisible (control);
+
+    for (const float scale : { 1.5f, 1.25f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        control.repaint();
+        const auto first = kittest::renderComponent (panel, scale);
+        const auto again = kittest::renderComponent (panel, scale);
+        EXPECT_EQ (control.paints, 1);
+        EXPECT_EQ (kittest::countDifferentPixels (again, first), 0);
+        control.paints = 0;
+    }
+}
+
 TEST (ScaledLayer, RendersOncePerScaleAndCopiesExactly)
 {
     tinderui::ScaledLayer layer;

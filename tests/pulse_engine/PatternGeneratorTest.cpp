@@ -160,3 +160,39 @@ TEST (PatternGenerator, TiesNeverReachPastThePatternOrOverANote)
         }
     }
 }
+
+TEST (PatternGenerator, DensityScalesTheChanceOfEachStepByItsWeight)
+{
+    // Without repetition every step but the first sounds with chance weight × density × 1.35
+    // (held to 1): weight 1 on the downbeats, 0.5 on the odd steps.
+    PatternSnapshot s;
+    s.steps = 32;
+    s.repetition = 0.0f;
+    const auto count = [&s] (float density, auto&& isCounted) {
+        s.density = density;
+        int on = 0, all = 0;
+        for (int seed = 1; seed <= 300; ++seed)
+        {
+            s.seed = seed;
+            const auto p = generatePattern (s);
+            for (int j = 1; j < p.length; ++j)
+                if (isCounted (j))
+                {
+                    ++all;
+                    on += p.steps[static_cast<std::size_t> (j)].on ? 1 : 0;
+                }
+        }
+        return std::pair { on, all };
+    };
+    const auto downbeat = [] (int j) { return j % 4 == 0; };
+    const auto odd = [] (int j) { return j % 2 == 1; };
+
+    // From density 1 / 1.35 (0.74) on a downbeat always sounds; at 0.7 one in eighteen is a rest.
+    const auto [sure, downbeats] = count (0.75f, downbeat);
+    EXPECT_EQ (sure, downbeats);
+    const auto [some, downbeatsToo] = count (0.7f, downbeat);
+    EXPECT_LT (some, downbeatsToo);
+    // At density 1 an odd step sounds with chance 0.675.
+    const auto [oddOn, oddSteps] = count (1.0f, odd);
+    EXPECT_NEAR (static_cast<double> (oddOn) / oddSteps, 0.675, 0.02);
+}
