@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using drivetest::Channels;
@@ -72,6 +74,30 @@ TEST (DriveSound, EveryModesProcessedSignalLinesUpWithTheCleanOne)
         const auto output = rig.render ({ input, input }, 512);
         EXPECT_EQ (tindertest::crossCorrelationPeak (input, output[0], 300), static_cast<std::size_t> (kLatency)) << kModes[mode];
         EXPECT_GT (tindertest::rms (output[0]), 0.5 * tindertest::rms (input)) << kModes[mode];
+    }
+}
+
+TEST (DriveSound, EveryModeChoiceReachesACurveOfItsOwn)
+{
+    // Driven hard, the four curves sound apart: a choice that lands on another mode's curve, or
+    // cannot be reached at all, gives two equal outputs.
+    const auto input = stereoNoise (9600, 0.5f);
+    Channels outputs[4];
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        DriveRig rig;
+        rig.set ("mode", static_cast<float> (mode));
+        rig.set ("drive", 30.0f);
+        rig.set ("bits", 4.0f);
+        rig.set ("crushrate", 6000.0f);
+        outputs[mode] = rig.render (input, 512);
+        for (int other = 0; other < mode; ++other)
+        {
+            double difference = 0.0;
+            for (std::size_t i = 4800; i < 9600; ++i)
+                difference = std::max (difference, static_cast<double> (std::fabs (outputs[mode][0][i] - outputs[other][0][i])));
+            EXPECT_GT (difference, 0.05) << kModes[mode] << " against " << kModes[other];
+        }
     }
 }
 
