@@ -227,6 +227,12 @@ TEST (SweepSound, TheSpeedKnobSetsHowFastTheFollowerLetsGo)
 TEST (SweepSound, LfoSpeedDepthAndShapeShowInTheLight)
 {
     // A free LFO starts its cycle at construction; the light is 0.5 + 0.5 * (3 * depth * wave / 4).
+    // The random shape's target after the first cycle: one xorshift step of the seed, to -1 ... 1.
+    std::uint32_t u = SweepEngine::kRandomSeed;
+    u ^= u << 13;
+    u ^= u >> 17;
+    u ^= u << 5;
+    const auto firstRandomLight = static_cast<float> (0.5 + 0.5 * (0.75 * (u * 0x1p-31 - 1.0)));
     struct Case
     {
         const char* what;
@@ -243,6 +249,8 @@ TEST (SweepSound, LfoSpeedDepthAndShapeShowInTheLight)
         { "triangle at mid-cycle", 1.0f, 1.0f, 1, 0.5, 0.125f },
         { "square in its first half", 1.0f, 1.0f, 2, 0.25, 0.875f },
         { "square in its second half", 1.0f, 1.0f, 2, 0.75, 0.125f },
+        { "random holds 0 through its first cycle", 1.0f, 1.0f, 3, 0.75, 0.5f },
+        { "random on the generator's first target", 2.0f, 1.0f, 3, 0.95, firstRandomLight },
     };
     for (const auto& c : cases)
     {
