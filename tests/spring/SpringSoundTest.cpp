@@ -92,6 +92,38 @@ TEST (SpringSound, AHostBlockLongerThanPreparedEqualsTheSameAudioInPreparedBlock
     }
 }
 
+TEST (SpringSound, EveryTypeChoiceReachesItsOwnReverb)
+{
+    // Through the processor, each type sounds as the engine's own: a choice that lands on
+    // another type, or cannot be reached at all, fails.
+    const auto input = noiseBurst (24000, 2400);
+    for (int type = 0; type < 4; ++type)
+    {
+        SpringRig rig (512);
+        rig.set ("type", static_cast<float> (type));
+        const auto output = rig.render (input, 512);
+        const auto raw = [&rig] (const char* id) { return rig.spring.parameters.getRawParameterValue (id)->load(); };
+        for (int other = 0; other < 4; ++other)
+        {
+            SpringParams p;
+            p.type = other;
+            p.decay = raw ("decay");
+            p.predelay = raw ("predelay");
+            p.tone = raw ("tone");
+            p.mod = raw ("mod");
+            p.lowcut = raw ("lowcut");
+            p.width = raw ("width");
+            p.mix = raw ("mix");
+            p.outputDb = raw ("output");
+            SpringEngine engine;
+            engine.prepare (kRate, 512);
+            auto expected = input;
+            run (engine, expected, p);
+            EXPECT_EQ (output == expected, other == type) << kTypeNames[type] << " against " << kTypeNames[other];
+        }
+    }
+}
+
 TEST (SpringSound, PlateHallAndShimmerRingForTheDecaySetting)
 {
     // Measured in the octave around 250 Hz: the damping (Tone) shortens the highs on purpose, and
