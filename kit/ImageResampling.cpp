@@ -168,16 +168,25 @@ private:
             destPixel (x)->blend (p);
     }
 
+    // The source positions of a span's first pixel centre and of the centre one past its end.
+    void spanEnds (int x, int width, float& x1, float& y1, float& x2, float& y2) const noexcept
+    {
+        x2 = static_cast<float> (x);
+        y2 = static_cast<float> (currentY);
+        x2 += 0.5f;
+        y2 += 0.5f;
+        x1 = x2;
+        y1 = y2;
+        x2 += static_cast<float> (width);
+        inverse.transformPoints (x1, y1, x2, y2);
+    }
+
     // Sets up a span's source positions as the renderer computes them; false when its rows are
     // not constant along the span (a transform this fill does not take).
     bool startSpan (int x, int width)
     {
-        float sx = static_cast<float> (x), sy = static_cast<float> (currentY);
-        sx += 0.5f;
-        sy += 0.5f;
-        auto x1 = sx, y1 = sy;
-        sx += static_cast<float> (width);
-        inverse.transformPoints (x1, y1, sx, sy);
+        float x1, y1, sx, sy;
+        spanEnds (x, width, x1, y1, sx, sy);
 
         const int yStart = static_cast<int> (y1 * 256.0f);
         if (yStart != static_cast<int> (sy * 256.0f))
@@ -317,12 +326,8 @@ private:
     // pixel.
     void genericSpan (int x, int width, int alphaLevel, bool partial, bool fullSpan = false) noexcept
     {
-        float sx = static_cast<float> (x), sy = static_cast<float> (currentY);
-        sx += 0.5f;
-        sy += 0.5f;
-        auto x1 = sx, y1 = sy;
-        sx += static_cast<float> (width);
-        inverse.transformPoints (x1, y1, sx, sy);
+        float x1, y1, sx, sy;
+        spanEnds (x, width, x1, y1, sx, sy);
         SpanStepper columns, rows;
         columns.set (static_cast<int> (x1 * 256.0f), static_cast<int> (sx * 256.0f), width, -128);
         rows.set (static_cast<int> (y1 * 256.0f), static_cast<int> (sy * 256.0f), width, -128);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -24,6 +25,70 @@ constexpr int kSpeckleTile = 8;
 constexpr int kSpeckleMargin = 4;
 // How far beyond a band the part of the texture drawn for it reaches.
 constexpr int kSpeckleReach = 2;
+
+// juce::Random's sequence of floats (a 48-bit linear congruential generator, the upper 32 bits of
+// each state over 2^32), without a call per draw, and able to run four steps side by side.
+class SeededSequence
+{
+public:
+    explicit SeededSequence (std::int64_t seed) noexcept : state (static_cast<std::uint64_t> (seed)) {}
+
+    float next() noexcept
+    {
+        state = step (state, kMultiplier, kIncrement);
+        return toFloat (state);
+    }
+
+    // The next `count` draws, as next() would give them one by one.
+    void fill (float* out, int count) noexcept
+    {
+        int i = 0;
+        if (count >= 8)
+        {
+            // Four states one step apart, each advanced four steps at a time.
+            std::uint64_t s0 = step (state, kMultiplier, kIncrement);
+            std::uint64_t s1 = step (s0, kMultiplier, kIncrement);
+            std::uint64_t s2 = step (s1, kMultiplier, kIncrement);
+            std::uint64_t s3 = step (s2, kMultiplier, kIncrement);
+            for (; i + 4 <= count; i += 4)
+            {
+                out[i] = toFloat (s0);
+                out[i + 1] = toFloat (s1);
+                out[i + 2] = toFloat (s2);
+                out[i + 3] = toFloat (s3);
+                state = s3;
+                s0 = step (s0, kMultiplier4, kIncrement4);
+                s1 = step (s1, kMultiplier4, kIncrement4);
+                s2 = step (s2, kMultiplier4, kIncrement4);
+                s3 = step (s3, kMultiplier4, kIncrement4);
+            }
+        }
+        for (; i < count; ++i)
+            out[i] = next();
+    }
+
+private:
+    static constexpr std::uint64_t kMask = (std::uint64_t (1) << 48) - 1;
+    static constexpr std::uint64_t kMultiplier = 0x5deece66dULL;
+    static constexpr std::uint64_t kIncrement = 11;
+    // Four steps in one: a4 = a^4, c4 = c (a^3 + a^2 + a + 1), both modulo 2^48.
+    static constexpr std::uint64_t kMultiplier4 = (kMultiplier * kMultiplier * kMultiplier * kMultiplier) & kMask;
+    static constexpr std::uint64_t kIncrement4
+        = (kIncrement * ((kMultiplier * kMultiplier * kMultiplier) + (kMultiplier * kMultiplier) + kMultiplier + 1)) & kMask;
+
+    static std::uint64_t step (std::uint64_t s, std::uint64_t multiplier, std::uint64_t increment) noexcept
+    {
+        return (s * multiplier + increment) & kMask;
+    }
+
+    static float toFloat (std::uint64_t s) noexcept
+    {
+        const float result = static_cast<float> (static_cast<std::uint32_t> (s >> 16)) / 4294967296.0f;
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    std::uint64_t state;
+};
 
 std::map<std::tuple<int, int, int>, juce::Image>& textureCache()
 {
@@ -126,14 +191,14 @@ juce::Image makeGrainTexture (int width, int height)
         return {};
 
     juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Random random (kGrainSeed);
+    SeededSequence random (kGrainSeed);
 
     // All row offsets come first, then the pixels row by row: every pixel depends on both the
     // width and the height, so a texture is not a crop of a larger one. The look depends on
     // this exact order of draws.
     std::vector<float> rowOffset (static_cast<size_t> (height));
     for (auto& offset : rowOffset)
-        offset = random.nextFloat();
+        offset = random.next();
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
@@ -150,16 +215,24 @@ juce::Image makeGrainTexture (int width, int height)
         return static_cast<size_t> (alpha <= 0.0f ? 0 : (alpha >= 1.0f ? 255 : juce::roundToInt (alpha * 255.0f)));
     };
 
+    // A row's sines and draws are taken first, each in a loop of its own: the sines are then
+    // independent calls and the draws four interleaved steps of the generator, which the
+    // processor overlaps, where one loop doing both waits on each in turn.
+    std::vector<float> wave (static_cast<size_t> (width));
+    std::vector<float> draws (static_cast<size_t> (width));
     for (int y = 0; y < height; ++y)
     {
         const float streak = (rowOffset[static_cast<size_t> (y)] - 0.5f) * 0.05f;
         auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
 
         for (int x = 0; x < width; ++x)
+            wave[static_cast<size_t> (x)] = std::sin (0.013f * static_cast<float> (x) + 0.002f * static_cast<float> (y));
+        random.fill (draws.data(), width);
+
+        for (int x = 0; x < width; ++x)
         {
-            const float r = random.nextFloat();
-            const float d = streak * (std::sin (0.013f * static_cast<float> (x) + 0.002f * static_cast<float> (y)) * 0.4f + 0.6f)
-                            + (r - 0.5f) * 0.11f;
+            const float r = draws[static_cast<size_t> (x)];
+            const float d = streak * (wave[static_cast<size_t> (x)] * 0.4f + 0.6f) + (r - 0.5f) * 0.11f;
 
             line[x] = d > 0.0f ? white[alphaOf (juce::jmin (0.9f * d, 1.0f))] : black[alphaOf (juce::jmin (1.4f * -d, 1.0f))];
         }

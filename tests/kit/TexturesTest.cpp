@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -35,26 +36,33 @@ juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
 
 TEST (Textures, GrainFollowsTheSeededSequenceExactly)
 {
-    constexpr int width = 7, height = 5;
-    const auto grain = tinderui::makeGrainTexture (width, height);
-    ASSERT_EQ (grain.getFormat(), juce::Image::ARGB);
+    // Small, and wide enough for the generator's runs of four steps with a tail left over.
+    const std::pair<int, int> sizes[] = { { 7, 5 }, { 301, 13 }, { 8, 3 } };
+    for (const auto& [width, height] : sizes)
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        const auto grain = tinderui::makeGrainTexture (width, height);
+        ASSERT_EQ (grain.getFormat(), juce::Image::ARGB);
 
-    ReferenceRandom random (1234);
-    std::vector<float> rows;
-    for (int y = 0; y < height; ++y)
-        rows.push_back (random.next());
+        ReferenceRandom random (1234);
+        std::vector<float> rows;
+        for (int y = 0; y < height; ++y)
+            rows.push_back (random.next());
 
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const float r = random.next();
-            const float d = (rows[(size_t) y] - 0.5f) * 0.05f * (std::sin (0.013f * (float) x + 0.002f * (float) y) * 0.4f + 0.6f)
-                            + (r - 0.5f) * 0.11f;
-            auto expected = (d > 0.0f ? juce::Colours::white.withAlpha (std::fmin (0.9f * d, 1.0f))
-                                      : juce::Colours::black.withAlpha (std::fmin (1.4f * -d, 1.0f)))
-                                .getPixelARGB(); // premultiplied, as the texture stores it
-            EXPECT_EQ (rawPixel (grain, x, y).getNativeARGB(), expected.getNativeARGB()) << "pixel " << x << ", " << y;
-        }
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const float r = random.next();
+                const float d = (rows[(size_t) y] - 0.5f) * 0.05f * (std::sin (0.013f * (float) x + 0.002f * (float) y) * 0.4f + 0.6f)
+                                + (r - 0.5f) * 0.11f;
+                auto expected = (d > 0.0f ? juce::Colours::white.withAlpha (std::fmin (0.9f * d, 1.0f))
+                                          : juce::Colours::black.withAlpha (std::fmin (1.4f * -d, 1.0f)))
+                                    .getPixelARGB(); // premultiplied, as the texture stores it
+                wrong += rawPixel (grain, x, y).getNativeARGB() != expected.getNativeARGB() ? 1 : 0;
+            }
+        EXPECT_EQ (wrong, 0);
+    }
 }
 
 TEST (Textures, GrainIsDeterministicFaintAndNotACropOfALargerOne)
