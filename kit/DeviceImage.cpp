@@ -1,10 +1,17 @@
 #include "kit/DeviceImage.h"
 #include "kit/DeviceCache.h"
+#include "kit/Knob.h"
 #include "kit/ShadowMask.h"
 #include "kit/Textures.h"
+#include "kit/VUMeter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
+#include <typeinfo>
+#include <vector>
 
 namespace tinderui
 {
@@ -101,11 +108,254 @@ std::shared_ptr<const juce::Image> sharedLayerImage (const juce::String& identit
         layers.push_back ({ identity, scale, width, height, format, image });
     return image;
 }
+// The image a DeviceImageCache is repainting, while it repaints it: the context painting it, the
+// device pixels being repainted, and where the owner lies on the image.
+struct RepaintTarget
+{
+    const juce::LowLevelGraphicsContext* context;
+    juce::Image* image;
+    const juce::RectangleList<int>* dirty;
+    float scale;
+    juce::Point<float> offset;
+};
+
+const RepaintTarget*& currentRepaintTarget()
+{
+    static const RepaintTarget* target = nullptr;
+    return target;
+}
+
+const RepaintTarget* repaintTarget()
+{
+    return currentRepaintTarget();
+}
+
+// The runs of pixels that are not transparent, row by row, of the sparse layers' images.
+struct Run
+{
+    int y, left, right;
+};
+
+std::vector<Run> occupiedRuns (const juce::Image& image)
+{
+    // Gaps shorter than this are blended through: a transparent pixel changes nothing.
+    constexpr int kMergeGap = 8;
+    std::vector<Run> runs;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
+        int x = 0;
+        while (x < data.width)
+        {
+            if (line[x] == 0)
+            {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            int right = x + 1;
+            for (x = right; x < data.width && x < right + kMergeGap; ++x)
+                if (line[x] != 0)
+                    right = x + 1;
+            runs.push_back ({ y, left, right });
+            x = right;
+        }
+    }
+    return runs;
+}
+
+const std::vector<Run>& runsOf (const std::shared_ptr<const juce::Image>& image)
+{
+    struct Entry
+    {
+        std::weak_ptr<const juce::Image> image;
+        std::vector<Run> runs;
+    };
+    static std::vector<Entry> entries;
+    for (auto it = entries.begin(); it != entries.end();)
+    {
+        if (it->image.expired())
+            it = entries.erase (it);
+        else if (it->image.lock() == image)
+            return it->runs;
+        else
+            ++it;
+    }
+    entries.push_back ({ image, occupiedRuns (*image) });
+    return entries.back().runs;
+}
+
+// What drawing the layer's image through the repainting context at that opacity gives, pixel for
+// pixel: the rasteriser blends every pixel under the repainted region, the first of each run of a
+// row at the colour's alpha plus one and the others at that times 255/256, and only the occupied
+// pixels change anything.
+template <typename DestPixel>
+void blendRuns (const RepaintTarget& target, const juce::Image& layer, const std::vector<Run>& runs, float opacity)
+{
+    const auto extraAlpha = static_cast<juce::uint32> (juce::Colours::black.withAlpha (opacity).getAlpha()) + 1;
+    const auto runAlpha = (255 * extraAlpha) >> 8;
+    const juce::Image::BitmapData dest (*target.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (layer, juce::Image::BitmapData::readOnly);
+    const auto limits = target.image->getBounds().getIntersection (layer.getBounds());
+    const auto bounds = target.dirty->getBounds().getIntersection (limits);
+
+    std::vector<std::pair<int, int>> spans;
+    auto run = std::lower_bound (runs.begin(), runs.end(), bounds.getY(), [] (const Run& r, int y) { return r.y < y; });
+    for (int y = bounds.getY(); y < bounds.getBottom() && run != runs.end(); ++y)
+    {
+        while (run != runs.end() && run->y < y)
+            ++run;
+        if (run == runs.end() || run->y != y)
+            continue;
+
+        // The repainted region's runs on this row, touching ones joined as the rasteriser sees them.
+        spans.clear();
+        for (const auto& area : *target.dirty)
+            if (y >= area.getY() && y < area.getBottom())
+            {
+                const int left = juce::jmax (area.getX(), limits.getX());
+                const int right = juce::jmin (area.getRight(), limits.getRight());
+                if (left < right)
+                    spans.emplace_back (left, right);
+            }
+        std::sort (spans.begin(), spans.end());
+        size_t joined = 0;
+        for (size_t i = 1; i < spans.size(); ++i)
+        {
+            if (spans[i].first <= spans[joined].second)
+                spans[joined].second = juce::jmax (spans[joined].second, spans[i].second);
+            else
+                spans[++joined] = spans[i];
+        }
+        if (! spans.empty())
+            spans.resize (joined + 1);
+
+        for (; run != runs.end() && run->y == y; ++run)
+            for (const auto& span : spans)
+            {
+                const int left = juce::jmax (run->left, span.first);
+                const int right = juce::jmin (run->right, span.second);
+                auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (juce::jmax (left, 0), y));
+                const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (juce::jmax (left, 0), y));
+                for (int x = left; x < right; ++x)
+                {
+                    if (x == span.first)
+                        d->blend (*s, extraAlpha);
+                    else if (runAlpha < 0xfe)
+                        d->blend (*s, runAlpha);
+                    else
+                        d->blend (*s);
+                    d = juce::addBytesToPointer (d, dest.pixelStride);
+                    ++s;
+                }
+            }
+    }
+}
+// Whole images of DeviceImageCaches shared across the process, most recently used last.
+constexpr size_t kMaxSharedImageBytes = 48 * 1024 * 1024;
+
+struct SharedImage
+{
+    juce::String identity;
+    juce::String appearance;
+    float scale;
+    juce::Point<float> offset;
+    juce::Image image;
+};
+
+std::deque<SharedImage>& sharedImages()
+{
+    static std::deque<SharedImage> images;
+    return images;
+}
+
+juce::Image findSharedImage (const juce::String& identity, const juce::String& appearance, float scale,
+                             juce::Point<float> offset, int width, int height, juce::Image::PixelFormat format)
+{
+    auto& images = sharedImages();
+    for (auto it = images.begin(); it != images.end(); ++it)
+        if (it->scale == scale && it->offset == offset && it->image.getWidth() == width && it->image.getHeight() == height
+            && it->image.getFormat() == format && it->identity == identity && it->appearance == appearance)
+        {
+            auto found = std::move (*it);
+            images.erase (it);
+            images.push_back (std::move (found));
+            return images.back().image;
+        }
+    return {};
+}
+
+void publishSharedImage (const juce::String& identity, const juce::String& appearance, float scale,
+                         juce::Point<float> offset, const juce::Image& image)
+{
+    auto& images = sharedImages();
+    for (auto it = images.begin(); it != images.end();)
+        if (it->scale == scale && it->offset == offset && it->image.getBounds() == image.getBounds()
+            && it->image.getFormat() == image.getFormat() && it->identity == identity)
+            it = images.erase (it); // one appearance per size: the latest
+        else
+            ++it;
+
+    const size_t size = bytesOf (image);
+    size_t total = size;
+    for (const auto& shared : images)
+        total += bytesOf (shared.image);
+    while (! images.empty() && total > kMaxSharedImageBytes)
+    {
+        total -= bytesOf (images.front().image);
+        images.pop_front();
+    }
+    if (size <= kMaxSharedImageBytes)
+        images.push_back ({ identity, appearance, scale, offset, image });
+}
+
+void describeInto (const juce::Component& component, juce::String& out, bool& readable)
+{
+    out << typeid (component).name() << (component.isVisible() ? "+" : "-") << component.getBounds().toString() << "a"
+        << describeValue (component.getAlpha()) << (component.isEnabled() ? "e" : "d");
+
+    if (auto* slider = dynamic_cast<const juce::Slider*> (&component))
+        out << "v" << describeValue (slider->getValue()) << (slider->isMouseOverOrDragging() ? "o" : "");
+    else if (auto* button = dynamic_cast<const juce::Button*> (&component))
+        out << "t" << (button->getToggleState() ? 1 : 0) << "s" << static_cast<int> (button->getState())
+            << button->getButtonText().quoted();
+    else if (auto* box = dynamic_cast<const juce::ComboBox*> (&component))
+        out << "c" << box->getText().quoted() << (box->isPopupActive() ? "p" : "");
+    else if (auto* label = dynamic_cast<const juce::Label*> (&component))
+        out << "l" << label->getText().quoted() << (label->isBeingEdited() ? "e" : "");
+    else if (auto* meter = dynamic_cast<const VUMeter*> (&component))
+        out << "m" << describeValue (meter->needle);
+    else if (dynamic_cast<const Knob*> (&component) == nullptr)
+        readable = false; // its paint may depend on state the kit cannot see
+
+    out << "[";
+    for (auto* child : component.getChildren())
+        describeInto (*child, out, readable);
+    out << "]";
+}
 } // namespace
+
+juce::String describeValue (double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return juce::String::toHexString (static_cast<juce::int64> (bits));
+}
+
+juce::String describeAppearance (const juce::Component& root)
+{
+    juce::String out;
+    bool readable = true;
+    for (auto* child : root.getChildren())
+        describeInto (*child, out, readable);
+    return readable ? out : juce::String();
+}
 
 void releaseSharedLayers()
 {
     sharedLayers().clear();
+    sharedImages().clear();
 }
 
 void releaseProcessImages()
@@ -114,6 +364,16 @@ void releaseProcessImages()
     releaseDeviceCache();
     releaseShadowMasks();
     releaseTextures();
+}
+
+void ScaledLayer::blendOccupiedPixels (const void* targetPointer, const juce::Image& layer, float layerOpacity)
+{
+    const auto& target = *static_cast<const RepaintTarget*> (targetPointer);
+    const auto& runs = runsOf (image);
+    if (target.image->getFormat() == juce::Image::RGB)
+        blendRuns<juce::PixelRGB> (target, layer, runs, layerOpacity);
+    else
+        blendRuns<juce::PixelARGB> (target, layer, runs, layerOpacity);
 }
 
 void ScaledLayer::shareAs (const juce::String& identity)
@@ -169,7 +429,21 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         imageHeight = height;
     }
 
-    drawDevicePixelsUnderClip (g, *image, imageScale, {});
+    const auto* target = repaintTarget();
+    if (sparse && target != nullptr && target->context == &g.getInternalContext() && target->scale == imageScale
+        && target->offset == juce::Point<float>() && image->getFormat() == juce::Image::ARGB)
+        blendOccupiedPixels (target, *image, opacity);
+    else
+        drawDevicePixelsUnderClip (g, *image, imageScale, {});
+}
+
+void ScaledLayer::drawSparse (juce::Graphics& g, int width, int height, float layerOpacity, const CanvasPainter& paint)
+{
+    g.setOpacity (layerOpacity);
+    sparse = true;
+    opacity = layerOpacity;
+    draw (g, width, height, juce::Image::ARGB, paint);
+    sparse = false;
 }
 
 DeviceImageCache::DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)
@@ -195,14 +469,31 @@ void DeviceImageCache::paint (juce::Graphics& g)
 
     if (! current && ! (holding && image.isValid()))
     {
-        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, width, height, true);
+        const auto format = owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB;
+        image = {};
+        if (sharedIdentity.isNotEmpty())
+            if (const auto look = appearance(); look.isNotEmpty())
+                image = findSharedImage (sharedIdentity, look, scale, offset, width, height, format);
         imageScale = scale;
         imageOffset = offset;
-        dirty = image.getBounds();
+        if (image.isValid())
+        {
+            dirty.clear(); // painted already, by another cache showing the same
+        }
+        else
+        {
+            image = juce::Image (format, width, height, true);
+            dirty = image.getBounds();
+        }
     }
 
     if (! dirty.isEmpty())
     {
+        // A shared image is copied before it is painted into: the others show it as it is.
+        image.duplicateIfShared();
+        const bool whole = ! holding && dirty.containsRectangle (image.getBounds());
+        const auto look = whole && sharedIdentity.isNotEmpty() ? appearance() : juce::String();
+
         if (! owner.isOpaque())
             for (const auto& area : dirty)
                 image.clear (area);
@@ -210,8 +501,19 @@ void DeviceImageCache::paint (juce::Graphics& g)
         juce::Graphics imageGraphics (image);
         imageGraphics.reduceClipRegion (dirty); // in device pixels: before the transform
         imageGraphics.addTransform (juce::AffineTransform::scale (imageScale).translated (imageOffset));
-        owner.paintEntireComponent (imageGraphics, true);
+        {
+            // Sparse layers of the owner blend straight into the image while it is repainted.
+            const RepaintTarget target { &imageGraphics.getInternalContext(), &image, &dirty, imageScale, imageOffset };
+            auto& repainting = currentRepaintTarget();
+            const auto* outer = repainting;
+            repainting = &target;
+            owner.paintEntireComponent (imageGraphics, true);
+            repainting = outer;
+        }
         dirty.clear();
+
+        if (look.isNotEmpty())
+            publishSharedImage (sharedIdentity, look, imageScale, imageOffset, image);
     }
 
     const juce::Graphics::ScopedSaveState saved (g);
@@ -222,6 +524,20 @@ void DeviceImageCache::paint (juce::Graphics& g)
     else
         g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
                                            .scaled (1.0f / imageScale));
+}
+
+void DeviceImageCache::shareAs (const juce::String& identity, std::function<juce::String()> ownAppearance)
+{
+    sharedIdentity = identity;
+    ownerAppearance = std::move (ownAppearance);
+}
+
+juce::String DeviceImageCache::appearance() const
+{
+    const auto children = describeAppearance (owner);
+    if (children.isEmpty() && owner.getNumChildComponents() > 0)
+        return {};
+    return (ownerAppearance ? ownerAppearance() : juce::String()) + "|" + children;
 }
 
 bool DeviceImageCache::invalidateAll()

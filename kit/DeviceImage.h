@@ -34,6 +34,13 @@ public:
     void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint);
     void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const CanvasPainter& paint);
 
+    // Draws the layer as draw does after g.setOpacity (opacity), for a layer transparent but for
+    // small parts (specks over a face): while a DeviceImageCache repaints its owner's image, the
+    // layer's pixels go straight into that image, and only those under its occupied parts are
+    // blended, with the pixels the copy would give (a transparent pixel changes nothing).
+    // The caller must not have narrowed the context's clip since the cache began the repaint.
+    void drawSparse (juce::Graphics& g, int width, int height, float opacity, const CanvasPainter& paint);
+
     // Shares the layer's image with every other layer of the process given the same identity: the
     // first of them to meet a size and scale renders it, the others copy it. The identity must
     // name everything the painter draws besides the size (a face's texts, its design size), so
@@ -44,17 +51,30 @@ public:
     bool hasImage() const noexcept { return image != nullptr; }
 
 private:
+    void blendOccupiedPixels (const void* target, const juce::Image& layer, float layerOpacity);
+
     std::shared_ptr<const juce::Image> image;
     juce::String sharedIdentity;
+    bool sparse = false;
+    float opacity = 1.0f;
     float imageScale = 0.0f;
     int imageWidth = 0;
     int imageHeight = 0;
 };
 
-// Drops every shared layer image that no layer holds any more, and forgets the others so that the
-// next layer to meet a size renders afresh (what a process that never showed an editor starts
+// Drops every shared layer image and every shared whole image of a DeviceImageCache that no
+// layer or cache holds any more, and forgets the others so that the next one to meet a size
+// renders afresh (what a process that never showed an editor starts
 // from). Message thread only.
 void releaseSharedLayers();
+
+// What a component and its descendants show that can change while their layout stays: slider
+// values, toggle and button states, texts, a meter's needle, visibility, bounds, opacity and
+// whether enabled, in one string; empty when some descendant is of a kind the kit cannot read.
+juce::String describeAppearance (const juce::Component& root);
+
+// A value as an appearance string holds it: every bit of it (a float passes exactly).
+juce::String describeValue (double value);
 
 // Forgets everything the kit keeps for the whole process (shared layers, device bitmaps, shadow
 // masks, textures): what a benchmark of the first editor of a process starts from.
@@ -95,9 +115,22 @@ public:
 
     bool isHoldingScale() const noexcept { return holding; }
 
+    // Shares whole images with every other cache of the process given the same identity: a cache
+    // about to paint its whole image at a size, scale and place in the pixel grid that another
+    // has painted, while showing the same appearance, takes that image instead, and copies it
+    // only once it must repaint part of it. The identity must name what fixes the look for a
+    // given appearance (the product's face and layout); `ownAppearance` gives what the owner's
+    // own paint shows that can change (a lamp's level); the children's state (values, toggles,
+    // texts, hover) is read from them. A child the kit cannot read makes the image its own.
+    void shareAs (const juce::String& identity, std::function<juce::String()> ownAppearance);
+
 private:
+    juce::String appearance() const;
+
     juce::Component& owner;
     const juce::Component& panel;
+    juce::String sharedIdentity;
+    std::function<juce::String()> ownerAppearance;
     juce::Image image;
     float imageScale = 0.0f;
     juce::Point<float> imageOffset;

@@ -74,7 +74,7 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
 {
     paintsAfterResizes (state, false);
 }
-BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FirstPaintAfterResize)->Arg (90)->Arg (100)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond);
 
 void BM_FirstPaintAfterResizeToANewSize (benchmark::State& state)
 {

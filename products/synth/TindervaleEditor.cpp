@@ -67,7 +67,13 @@ TindervaleEditor::TindervaleEditor (TindervaleProcessor& processorToEdit)
     panel.setOpaque (true); // the background covers it edge to edge
     // The panel keeps the whole face, controls included, as a device image, so a full paint of the
     // window is one copy at any size and a repaint touches only what asked for it.
-    panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
+    {
+        auto* cache = new tinderui::DeviceImageCache (panel, panel);
+        // Another synthesizer editor showing the same settings at a size already painted takes
+        // that image: the panel's own paint adds only the lamp to what its children show.
+        cache->shareAs ("synthesizer panel", [this] { return tinderui::describeValue (lampLevel); });
+        panel.setCachedComponentImage (cache);
+    }
     addAndMakeVisible (panel);
 
     using Style = tinderui::Knob::Style;

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -583,6 +585,60 @@ TEST_F (SynthEditorTest, KeepingTheFaceAsImagesDoesNotChangeItsLook)
         const int pixels = size.x * size.y;
         EXPECT_LT (countDifferences (viaImages, straight, 8), pixels / 2000) << "more than 0.05 % of the pixels moved";
     }
+}
+
+TEST_F (SynthEditorTest, EditorsShowingTheSameShareTheirImageAndNoOtherDoes)
+{
+    // A new editor at a size another has painted takes that image when it shows the same, so
+    // every difference of state must keep it from doing so: each state is painted once in a
+    // process with nothing to share, then beside an editor that shows the defaults.
+    struct Case
+    {
+        const char* name;
+        std::function<void (TindervaleProcessor&)> setUp;
+        int ticks;
+    };
+    const Case cases[] = {
+        { "defaults", [] (TindervaleProcessor&) {}, 0 },
+        { "a knob", [] (TindervaleProcessor& p) { p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.8f); }, 0 },
+        { "a switch", [] (TindervaleProcessor& p) { p.parameters.getParameter ("legato")->setValueNotifyingHost (0.0f); }, 0 },
+        { "the preset box", [] (TindervaleProcessor& p) { p.setCurrentProgram (3); }, 1 },
+        { "the lamp", [] (TindervaleProcessor& p) { p.activeVoices.store (1); }, 2 },
+        { "the meter", [] (TindervaleProcessor& p) { p.outputLevel.store (0.3f); }, 2 },
+    };
+    const auto paintCase = [] (const Case& c)
+    {
+        TindervaleProcessor p;
+        c.setUp (p);
+        TindervaleEditor e (p);
+        for (int i = 0; i < c.ticks; ++i)
+            e.timerCallback();
+        return paintWhole (e);
+    };
+
+    std::vector<juce::Image> alone;
+    for (const auto& c : cases)
+    {
+        tinderui::releaseProcessImages();
+        alone.push_back (paintCase (c));
+    }
+
+    tinderui::releaseProcessImages();
+    const auto shown = paintWhole (*editor);
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (countDifferences (paintCase (cases[i]), alone[i]), 0) << cases[i].name;
+
+    // An editor that took a shared image and then repainted part of it changed only its own.
+    {
+        TindervaleProcessor p;
+        TindervaleEditor e (p);
+        paintWhole (e);
+        p.outputLevel.store (0.5f);
+        e.timerCallback();
+        paintWhole (e);
+    }
+    EXPECT_EQ (countDifferences (paintWhole (*editor), shown), 0);
+    EXPECT_EQ (countDifferences (paintCase (cases[0]), alone[0]), 0);
 }
 
 TEST_F (SynthEditorTest, ADragResizeSettlesOnTheExactFace)
