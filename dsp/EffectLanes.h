@@ -5,7 +5,8 @@
 
 enum class EffectLanes
 {
-    reference, // the C library's tanh one value at a time; four-lane allpass chains
+    reference, // the loops one sample at a time as first written (the C library's tanh, one read
+               // after another); the spring's allpass chains in four lanes
     sse2,      // four lanes throughout
     avx2       // eight lanes throughout (the spring's two chains in one register)
 };
