@@ -68,6 +68,12 @@ void releaseDeviceCache()
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
                              const std::function<void (juce::Graphics&)>& paint)
 {
+    return drawThroughDeviceCache (g, userArea, key, [&paint] (juce::Graphics& painter, const ImageCanvas&) { paint (painter); });
+}
+
+bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
+                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint)
+{
     if (userArea.isEmpty())
         return false;
 
@@ -115,9 +121,10 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
         juce::Image image (juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
         {
             juce::Graphics painter (image);
-            painter.addTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (-device.getX()),
-                                                                                  static_cast<float> (-device.getY())));
-            paint (painter);
+            const auto transform = juce::AffineTransform::scale (scale).translated (static_cast<float> (-device.getX()),
+                                                                                   static_cast<float> (-device.getY()));
+            painter.addTransform (transform);
+            paint (painter, ImageCanvas { image, transform });
         }
 
         while (! entries.empty() && (entries.size() >= kMaxEntries || bytes + bytesOf (image) > kMaxBytes))

@@ -3,6 +3,8 @@
 // pixel density (a window-sized textured panel, a resampled shadow) but always the same is
 // rendered once per scale and position within the pixel grid, then copied. Message thread only.
 
+#include "kit/ImageResampling.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -28,6 +30,11 @@ struct DeviceCacheKey
 // offset); the caller then draws directly.
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
                              const std::function<void (juce::Graphics&)>& paint);
+
+// The same for a painter that may also draw into the bitmap directly, through the canvas of the
+// Graphics it is given.
+bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
+                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint);
 
 // Forgets every cached bitmap: for tests and benchmarks that measure what a process pays before
 // its first editor.

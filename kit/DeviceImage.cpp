@@ -62,18 +62,19 @@ size_t bytesOf (const juce::Image& image)
 }
 
 std::shared_ptr<const juce::Image> renderLayer (float scale, int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
-                                                const ScaledLayer::Painter& paint)
+                                                const ScaledLayer::CanvasPainter& paint)
 {
     auto image = std::make_shared<juce::Image> (format, pixelWidth, pixelHeight, true);
     juce::Graphics layerGraphics (*image);
-    layerGraphics.addTransform (juce::AffineTransform::scale (scale));
-    paint (layerGraphics);
+    const auto transform = juce::AffineTransform::scale (scale);
+    layerGraphics.addTransform (transform);
+    paint (layerGraphics, ImageCanvas { *image, transform });
     return image;
 }
 
 std::shared_ptr<const juce::Image> sharedLayerImage (const juce::String& identity, float scale, int width, int height,
                                                      int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
-                                                     const ScaledLayer::Painter& paint)
+                                                     const ScaledLayer::CanvasPainter& paint)
 {
     auto& layers = sharedLayers();
     for (auto it = layers.begin(); it != layers.end(); ++it)
@@ -125,13 +126,26 @@ void ScaledLayer::shareAs (const juce::String& identity)
 
 void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint)
 {
+    draw (g, width, height, format, [&paint] (juce::Graphics& painter, const ImageCanvas&) { paint (painter); });
+}
+
+void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const CanvasPainter& paint)
+{
     if (width <= 0 || height <= 0)
         return;
+
+    // Painted straight into the caller's context, a painter has no canvas of its own: it gets
+    // none through this, only what juce::Graphics draws.
+    const auto paintDirectly = [&]
+    {
+        juce::Image none;
+        paint (g, ImageCanvas { none, {} });
+    };
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! (scale > 0.0f && std::isfinite (scale)))
     {
-        paint (g);
+        paintDirectly();
         return;
     }
 
@@ -139,7 +153,7 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
     const int pixelHeight = juce::jmax (1, (int) std::ceil ((float) height * scale - 0.01f));
     if (pixelWidth > kMaxLayerSide || pixelHeight > kMaxLayerSide)
     {
-        paint (g);
+        paintDirectly();
         return;
     }
 

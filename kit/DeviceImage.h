@@ -2,6 +2,8 @@
 // Components of a scaled face kept as images at device resolution, so a repaint of the window is a
 // copy rather than a redraw of textures, shadows and knurls. Message thread only.
 
+#include "kit/ImageResampling.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -20,12 +22,17 @@ class ScaledLayer
 {
 public:
     using Painter = std::function<void (juce::Graphics&)>;
+    // A painter that may also draw into the layer's image directly, through the canvas of the
+    // Graphics it is given (see ImageResampling.h); a canvas whose image is null means the
+    // Graphics paints somewhere else, to be drawn through it alone.
+    using CanvasPainter = std::function<void (juce::Graphics&, const ImageCanvas&)>;
 
     // Draws what `paint` paints into (0, 0, width, height) from the layer's image, rendering it
     // first when the size or the context's device scale has changed. The copy takes the context's
     // opacity. A context with no usable scale, or one that would need an image too large to keep,
     // is painted directly.
     void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint);
+    void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const CanvasPainter& paint);
 
     // Shares the layer's image with every other layer of the process given the same identity: the
     // first of them to meet a size and scale renders it, the others copy it. The identity must

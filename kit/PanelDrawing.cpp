@@ -197,7 +197,9 @@ void drawWaveIcon (juce::Graphics& g, juce::Rectangle<float> area, int type)
 
 namespace
 {
-void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth)
+// `canvas`, when given, is the image g paints into with g's transform: the grain, the costliest
+// draw of a scaled panel, then goes straight into it with the very pixels g would give.
+void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth, const ImageCanvas* canvas = nullptr)
 {
     const auto area = bounds.toFloat();
     const float X = area.getX(), Y = area.getY(), W = area.getWidth(), H = area.getHeight();
@@ -213,7 +215,10 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
     if (const auto& grain = getTexture (grainTexture, bounds.getWidth(), bounds.getHeight()); grain.isValid())
     {
         g.setOpacity (1.0f);
-        g.drawImageAt (grain, bounds.getX(), bounds.getY());
+        if (canvas != nullptr)
+            drawImageAt (*canvas, grain, bounds.getX(), bounds.getY());
+        else
+            g.drawImageAt (grain, bounds.getX(), bounds.getY());
     }
 
     const float lw = juce::jmin (W, k);
@@ -245,7 +250,8 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int ch
 
     const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
     if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
-                                  [&] (juce::Graphics& painter) { paintBackground (painter, bounds, cheekWidth); }))
+                                  [&] (juce::Graphics& painter, const ImageCanvas& canvas)
+                                  { paintBackground (painter, bounds, cheekWidth, &canvas); }))
         paintBackground (g, bounds, cheekWidth);
 }
 

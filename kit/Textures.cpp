@@ -253,6 +253,18 @@ void drawSpeckleTexture (juce::Graphics& g, int width, int height)
     }
 }
 
+void drawSpeckleTexture (juce::Graphics& g, const ImageCanvas& canvas, int width, int height)
+{
+    const auto& texture = getTexture (speckleTexture, width, height);
+    // Unscaled, the banded copy is already cheap and is what the renderer's copying path gives.
+    if (! canvas.image.isValid() || ! texture.isValid() || canvas.transform.mat00 == 1.0f)
+    {
+        drawSpeckleTexture (g, width, height);
+        return;
+    }
+    drawImageAt (canvas, texture, 0, 0);
+}
+
 void releaseTextures()
 {
     speckleRegions().clear();

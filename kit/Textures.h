@@ -2,6 +2,8 @@
 // The panels' two procedural surface textures and the cache that computes each once per size.
 // Message thread only: the cache is not locked.
 
+#include "kit/ImageResampling.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -38,6 +40,10 @@ const std::vector<juce::RectangleList<int>>& getSpeckleBands (int width, int hei
 // scale makes that exact (a power of two with the device grid at whole pixels) only the areas
 // around the specks are resampled, not the whole window.
 void drawSpeckleTexture (juce::Graphics& g, int width, int height);
+
+// The same with `canvas` the image g paints into and g's transform (a null canvas image means
+// none): resampled straight into the canvas, only around the specks, at any scale.
+void drawSpeckleTexture (juce::Graphics& g, const ImageCanvas& canvas, int width, int height);
 
 // Forgets every cached texture and speckle band: for tests and benchmarks that measure what a
 // process pays before its first editor. References handed out before become invalid.

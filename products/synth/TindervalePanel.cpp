@@ -196,7 +196,8 @@ void TindervaleEditor::Panel::paintOverChildren (juce::Graphics& g)
 {
     // The speckle lies over the controls too, as if they were printed on the same worn metal.
     g.setOpacity (kSpeckleOpacity);
-    speckle.draw (g, getWidth(), getHeight(), juce::Image::ARGB, [this] (juce::Graphics& target)
-                  { tinderui::drawSpeckleTexture (target, getWidth(), getHeight()); });
+    speckle.draw (g, getWidth(), getHeight(), juce::Image::ARGB,
+                  [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas)
+                  { tinderui::drawSpeckleTexture (target, canvas, getWidth(), getHeight()); });
     g.setOpacity (1.0f);
 }

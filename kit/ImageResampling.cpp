@@ -1,0 +1,428 @@
+#include "kit/ImageResampling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace tinderui
+{
+namespace
+{
+// JUCE's software renderer hands an image draw whose transform is a translation within this
+// tolerance to its copying path; the resampling below is only for the others.
+bool isNearlyATranslation (const juce::AffineTransform& t) noexcept
+{
+    constexpr float tolerance = 0.002f;
+    return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
+           && std::abs (t.mat11 - 1.0f) < tolerance;
+}
+
+// The renderer steps through a span's source positions, in 1/256 of a pixel, with this
+// interpolation between the span's two ends; the same steps give the same positions.
+struct SpanStepper
+{
+    void set (int n1, int n2, int steps, int offset) noexcept
+    {
+        numSteps = steps;
+        step = (n2 - n1) / numSteps;
+        remainder = modulo = (n2 - n1) % numSteps;
+        n = n1 + offset;
+
+        if (modulo <= 0)
+        {
+            modulo += numSteps;
+            remainder += numSteps;
+            --step;
+        }
+
+        modulo -= numSteps;
+    }
+
+    void next() noexcept
+    {
+        modulo += remainder;
+        n += step;
+
+        if (modulo > 0)
+        {
+            modulo -= numSteps;
+            ++n;
+        }
+    }
+
+    int n = 0;
+    int numSteps = 1, step = 0, modulo = 0, remainder = 0;
+};
+
+// Whether any pixel of each block of kBlock source pixels in a row is not transparent.
+constexpr int kBlockShift = 4;
+constexpr int kBlock = 1 << kBlockShift;
+
+struct Occupancy
+{
+    int blocksPerRow = 0;
+    std::vector<std::uint8_t> occupied; // rows x blocksPerRow
+    bool sparse = false;
+
+    void measure (const juce::Image::BitmapData& src)
+    {
+        blocksPerRow = (src.width + kBlock - 1) / kBlock;
+        occupied.assign (static_cast<size_t> (blocksPerRow) * static_cast<size_t> (src.height), 0);
+        size_t count = 0;
+        for (int y = 0; y < src.height; ++y)
+        {
+            const auto* line = reinterpret_cast<const std::uint32_t*> (src.getLinePointer (y));
+            auto* flags = occupied.data() + static_cast<size_t> (y) * static_cast<size_t> (blocksPerRow);
+            for (int b = 0; b < blocksPerRow; ++b)
+            {
+                const int end = std::min (src.width, (b + 1) * kBlock);
+                std::uint32_t any = 0;
+                for (int x = b * kBlock; x < end; ++x)
+                    any |= line[x];
+                flags[b] = any != 0 ? 1 : 0;
+                count += flags[b];
+            }
+        }
+        // Below a quarter of the blocks it pays to look for the occupied ones first.
+        sparse = count * 4 < occupied.size();
+    }
+};
+
+template <typename DestPixel>
+class ResamplingFill
+{
+public:
+    ResamplingFill (const juce::Image::BitmapData& destination, const juce::Image::BitmapData& source,
+                    const juce::AffineTransform& transform, const Occupancy& sourceOccupancy)
+        : dest (destination), src (source), inverse (transform.inverted()), occupancy (sourceOccupancy),
+          maxX (source.width - 1), maxY (source.height - 1)
+    {
+    }
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        currentY = y;
+        line = dest.getLinePointer (y);
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept
+    {
+        // As the renderer does: a pixel of partial coverage is a span of its own.
+        genericSpan (x, 1, alphaLevel, true);
+    }
+
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        genericSpan (x, 1, 0, false);
+    }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        alphaLevel = (alphaLevel * kExtraAlpha) >> 8;
+        if (! startSpan (x, width))
+        {
+            genericSpan (x, width, alphaLevel, true, true);
+            return;
+        }
+
+        const int loResY = spanY >> 8;
+        const bool interiorRow = loResY >= 0 && loResY < maxY;
+
+        // Source positions only grow along a span, so the pixels that read two columns of the
+        // source form one run between those that meet its left and right edges.
+        const int begin = firstAtOrAfter (0);
+        const int end = firstAtOrAfter (maxX);
+
+        for (int i = 0; i < begin; ++i)
+            put (x + i, pixelAt (positions[static_cast<size_t> (i)], spanY), alphaLevel);
+        if (interiorRow)
+            interiorRun (x, begin, end, loResY, alphaLevel);
+        else
+            for (int i = begin; i < end; ++i)
+                put (x + i, pixelAt (positions[static_cast<size_t> (i)], spanY), alphaLevel);
+        for (int i = end; i < width; ++i)
+            put (x + i, pixelAt (positions[static_cast<size_t> (i)], spanY), alphaLevel);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
+
+private:
+    // The renderer draws at the opacity of an opaque colour: its extra alpha is 255 + 1.
+    static constexpr int kExtraAlpha = 256;
+
+    DestPixel* destPixel (int x) const noexcept
+    {
+        return reinterpret_cast<DestPixel*> (line + x * dest.pixelStride);
+    }
+
+    void put (int x, juce::PixelARGB p, int alphaLevel) noexcept
+    {
+        // Blending a transparent pixel leaves every channel as it was, at any opacity.
+        if (p.getNativeARGB() == 0)
+            return;
+        if (alphaLevel < 0xfe)
+            destPixel (x)->blend (p, static_cast<juce::uint32> (alphaLevel));
+        else
+            destPixel (x)->blend (p);
+    }
+
+    // Sets up a span's source positions as the renderer computes them; false when its rows are
+    // not constant along the span (a transform this fill does not take).
+    bool startSpan (int x, int width)
+    {
+        float sx = static_cast<float> (x), sy = static_cast<float> (currentY);
+        sx += 0.5f;
+        sy += 0.5f;
+        auto x1 = sx, y1 = sy;
+        sx += static_cast<float> (width);
+        inverse.transformPoints (x1, y1, sx, sy);
+
+        const int yStart = static_cast<int> (y1 * 256.0f);
+        if (yStart != static_cast<int> (sy * 256.0f))
+            return false;
+
+        SpanStepper rows;
+        rows.set (yStart, yStart, width, -128);
+        spanY = rows.n;
+
+        const int xStart = static_cast<int> (x1 * 256.0f);
+        const int xEnd = static_cast<int> (sx * 256.0f);
+        if (x == cachedX && width == cachedWidth && xStart == cachedStart && xEnd == cachedEnd)
+            return true;
+
+        SpanStepper columns;
+        columns.set (xStart, xEnd, width, -128);
+        positions.resize (static_cast<size_t> (width));
+        for (auto& p : positions)
+        {
+            p = columns.n;
+            columns.next();
+        }
+        cachedX = x;
+        cachedWidth = width;
+        cachedStart = xStart;
+        cachedEnd = xEnd;
+        return true;
+    }
+
+    // The first pixel of the span whose source column is at least `column` (the span's width if
+    // none is).
+    int firstAtOrAfter (int column) const noexcept
+    {
+        const auto found = std::lower_bound (positions.begin(), positions.end(), column * 256);
+        return static_cast<int> (found - positions.begin());
+    }
+
+    // The renderer's pixel for a source position outside the centre of the source, or any.
+    juce::PixelARGB pixelAt (int hiResX, int hiResY) const noexcept
+    {
+        int loResX = hiResX >> 8;
+        int loResY = hiResY >> 8;
+
+        if (juce::isPositiveAndBelow (loResX, maxX))
+        {
+            if (juce::isPositiveAndBelow (loResY, maxY))
+                return fourPixelAverage (src.getPixelPointer (loResX, loResY), hiResX & 255, hiResY & 255);
+
+            return twoPixelAverage (src.getPixelPointer (loResX, loResY < 0 ? 0 : maxY), src.pixelStride,
+                                    static_cast<juce::uint32> (hiResX & 255));
+        }
+
+        if (juce::isPositiveAndBelow (loResY, maxY))
+            return twoPixelAverage (src.getPixelPointer (loResX < 0 ? 0 : maxX, loResY), src.lineStride,
+                                    static_cast<juce::uint32> (hiResY & 255));
+
+        loResX = juce::jlimit (0, maxX, loResX);
+        loResY = juce::jlimit (0, maxY, loResY);
+        return *reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (loResX, loResY));
+    }
+
+    juce::PixelARGB fourPixelAverage (const juce::uint8* s, int subX, int subY) const noexcept
+    {
+        const auto w00 = static_cast<juce::uint32> ((256 - subX) * (256 - subY));
+        const auto w10 = static_cast<juce::uint32> (subX * (256 - subY));
+        const auto w11 = static_cast<juce::uint32> (subX * subY);
+        const auto w01 = static_cast<juce::uint32> ((256 - subX) * subY);
+        const auto* below = s + src.lineStride;
+        juce::uint8 out[4];
+        for (int c = 0; c < 4; ++c)
+            out[c] = static_cast<juce::uint8> ((256 * 128 + w00 * s[c] + w10 * s[c + 4] + w11 * below[c + 4] + w01 * below[c]) >> 16);
+        return fromBytes (out);
+    }
+
+    static juce::PixelARGB twoPixelAverage (const juce::uint8* s, int stride, juce::uint32 sub) noexcept
+    {
+        juce::uint8 out[4];
+        for (int c = 0; c < 4; ++c)
+            out[c] = static_cast<juce::uint8> ((128 + (256 - sub) * s[c] + sub * s[c + stride]) >> 8);
+        return fromBytes (out);
+    }
+
+    static juce::PixelARGB fromBytes (const juce::uint8* bytes) noexcept
+    {
+        juce::PixelARGB p;
+        std::memcpy (&p, bytes, 4);
+        return p;
+    }
+
+    // The pixels [begin, end) of a span whose row lies inside the source: every one reads four
+    // source pixels.
+    void interiorRun (int x, int begin, int end, int loResY, int alphaLevel) noexcept
+    {
+        if (begin >= end)
+            return;
+
+        const int subY = spanY & 255;
+        const auto* row = src.getLinePointer (loResY);
+
+        if (! occupancy.sparse)
+        {
+            for (int i = begin; i < end; ++i)
+            {
+                const int hx = positions[static_cast<size_t> (i)];
+                put (x + i, fourPixelAverage (row + (hx >> 8) * 4, hx & 255, subY), alphaLevel);
+            }
+            return;
+        }
+
+        // Only the pixels that read an occupied block of either row; the rest come out
+        // transparent and would leave the target as it is.
+        const auto* above = occupancy.occupied.data() + static_cast<size_t> (loResY) * static_cast<size_t> (occupancy.blocksPerRow);
+        const auto* below = above + occupancy.blocksPerRow;
+        int b = 0;
+        while (b < occupancy.blocksPerRow)
+        {
+            if ((above[b] | below[b]) == 0)
+            {
+                ++b;
+                continue;
+            }
+            const int runStart = b;
+            while (b < occupancy.blocksPerRow && (above[b] | below[b]) != 0)
+                ++b;
+            // A pixel reads its column and the next: the one left of the run reads into it.
+            const int from = std::max (begin, firstAtOrAfter (runStart * kBlock - 1));
+            const int to = std::min (end, firstAtOrAfter (b * kBlock));
+            for (int i = from; i < to; ++i)
+            {
+                const int hx = positions[static_cast<size_t> (i)];
+                put (x + i, fourPixelAverage (row + (hx >> 8) * 4, hx & 255, subY), alphaLevel);
+            }
+        }
+    }
+
+    // A span of a transform whose rows change along it: the renderer's own stepping, pixel by
+    // pixel.
+    void genericSpan (int x, int width, int alphaLevel, bool partial, bool fullSpan = false) noexcept
+    {
+        float sx = static_cast<float> (x), sy = static_cast<float> (currentY);
+        sx += 0.5f;
+        sy += 0.5f;
+        auto x1 = sx, y1 = sy;
+        sx += static_cast<float> (width);
+        inverse.transformPoints (x1, y1, sx, sy);
+        SpanStepper columns, rows;
+        columns.set (static_cast<int> (x1 * 256.0f), static_cast<int> (sx * 256.0f), width, -128);
+        rows.set (static_cast<int> (y1 * 256.0f), static_cast<int> (sy * 256.0f), width, -128);
+        for (int i = 0; i < width; ++i)
+        {
+            const auto p = pixelAt (columns.n, rows.n);
+            columns.next();
+            rows.next();
+            if (fullSpan)
+                put (x + i, p, alphaLevel);
+            else if (partial)
+                destPixel (x + i)->blend (p, static_cast<juce::uint32> (alphaLevel * kExtraAlpha) >> 8);
+            else
+                destPixel (x + i)->blend (p, static_cast<juce::uint32> (kExtraAlpha));
+        }
+    }
+
+    const juce::Image::BitmapData& dest;
+    const juce::Image::BitmapData& src;
+    const juce::AffineTransform inverse;
+    const Occupancy& occupancy;
+    const int maxX, maxY;
+    int currentY = 0;
+    juce::uint8* line = nullptr;
+    int spanY = 0;
+    std::vector<int> positions;
+    int cachedX = 0, cachedWidth = -1, cachedStart = 0, cachedEnd = 0;
+};
+
+void drawThroughGraphics (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
+                          const juce::AffineTransform& transform)
+{
+    juce::Graphics g (target);
+    g.reduceClipRegion (clip);
+    g.drawImageTransformed (source, transform);
+}
+} // namespace
+
+void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
+                           const juce::AffineTransform& transform)
+{
+    if (! target.isValid() || ! source.isValid())
+        return;
+
+    // What the renderer draws with: a fresh context adds its (zero) origin to the transform.
+    const auto t = transform.translated (0.0f, 0.0f);
+    const bool fast = source.getFormat() == juce::Image::ARGB
+                      && (target.getFormat() == juce::Image::ARGB || target.getFormat() == juce::Image::RGB)
+                      && t.mat01 == 0.0f && t.mat10 == 0.0f && t.mat00 > 0.0f && t.mat11 > 0.0f
+                      && ! isNearlyATranslation (t) && ! t.isSingularity();
+    if (! fast)
+    {
+        drawThroughGraphics (target, clip, source, transform);
+        return;
+    }
+
+    // The clip as the renderer builds it: the region, cut to the target, then to the source's
+    // outline through the transform.
+    auto region = clip;
+    region.clipTo (target.getBounds());
+    if (region.isEmpty())
+        return;
+    juce::EdgeTable edges (region);
+    {
+        juce::Path outline;
+        outline.addRectangle (source.getBounds());
+        juce::EdgeTable shape (edges.getMaximumBounds(), outline, t);
+        edges.clipToEdgeTable (shape);
+    }
+    if (edges.isEmpty())
+        return;
+
+    const juce::Image::BitmapData destData (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData srcData (source, juce::Image::BitmapData::readOnly);
+    Occupancy occupancy;
+    occupancy.measure (srcData);
+
+    if (target.getFormat() == juce::Image::ARGB)
+    {
+        ResamplingFill<juce::PixelARGB> fill (destData, srcData, t, occupancy);
+        edges.iterate (fill);
+    }
+    else
+    {
+        ResamplingFill<juce::PixelRGB> fill (destData, srcData, t, occupancy);
+        edges.iterate (fill);
+    }
+}
+
+void drawImageTransformed (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform)
+{
+    drawImageTransformed (target, juce::RectangleList<int> (target.getBounds()), source, transform);
+}
+
+void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y)
+{
+    // The transformed context composes the image's own placement with its transform; a fresh
+    // one adds its zero origin first.
+    const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
+    drawImageTransformed (canvas.image, source,
+                          juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform));
+}
+} // namespace tinderui

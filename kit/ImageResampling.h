@@ -1,0 +1,36 @@
+#pragma once
+// Drawing an image scaled into a software image with the very pixels JUCE's software renderer
+// gives, in a fraction of its time. JUCE resamples pixel by pixel, branching on every pixel and
+// recomputing its weights each time; a window-sized texture at twice the design size costs tens
+// of milliseconds that way. Message thread only (the scratch buffers are shared).
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tinderui
+{
+// Draws `source` into `target` through `transform`, clipped to `clip` (pixels of the target),
+// exactly as juce::Graphics (target) with its clip reduced to `clip` and its colour left opaque
+// draws it with drawImageTransformed (source, transform) at the default resampling quality. A
+// scale with a translation from an ARGB source into an ARGB or RGB target takes the fast path;
+// anything else is handed to juce::Graphics as it stands. Where the source is transparent the
+// target is left alone without being visited, so a sparse source (specks) costs little more than
+// its opaque parts.
+void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
+                           const juce::AffineTransform& transform);
+
+// The same with the whole target as the clip.
+void drawImageTransformed (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform);
+
+// A software image and the one transform a fresh juce::Graphics on it was given (its clip left
+// whole): what a painter needs to draw into the image directly with the pixels that Graphics
+// would give.
+struct ImageCanvas
+{
+    juce::Image& image;
+    juce::AffineTransform transform;
+};
+
+// Draws `source` with its top-left corner at (x, y) of the canvas's user space, as the canvas's
+// Graphics would with drawImageAt at full opacity while its clip and transform are as given.
+void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y);
+} // namespace tinderui

@@ -1,0 +1,130 @@
+// The kit's own resampling against JUCE's software renderer: every byte must come out the same,
+// for dense and sparse sources, opaque and transparent targets, over many scales and offsets.
+#include "kit/ImageResampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+// A premultiplied ARGB image: every pixel random, or (sparse) transparent but for a few small
+// blots, as the speckle texture is.
+juce::Image randomSource (juce::Random& random, int width, int height, bool sparse)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (sparse && random.nextInt (40) != 0)
+                continue;
+            const auto alpha = static_cast<juce::uint8> (random.nextInt (256));
+            const auto channel = [&] { return static_cast<juce::uint8> (alpha == 0 ? 0 : random.nextInt (alpha + 1)); };
+            const auto red = channel(), green = channel(), blue = channel();
+            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB (alpha, red, green, blue);
+        }
+    return image;
+}
+
+// A target of that format with random content (ARGB premultiplied) or clear.
+juce::Image randomTarget (juce::Random& random, juce::Image::PixelFormat format, int width, int height, bool clear)
+{
+    juce::Image image (format, width, height, true);
+    if (clear)
+        return image;
+    const auto source = randomSource (random, width, height, false);
+    juce::Graphics g (image);
+    g.drawImageAt (source, 0, 0);
+    return image;
+}
+
+bool sameBytes (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    if (da.width != db.width || da.height != db.height || da.pixelStride != db.pixelStride)
+        return false;
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), static_cast<size_t> (da.width * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
+TEST (ImageResampling, MatchesJuceByteForByteOverScalesAndOffsets)
+{
+    juce::Random random (20260101);
+    int cases = 0;
+    for (int round = 0; round < 120; ++round)
+    {
+        const bool sparse = round % 3 == 0;
+        const int sourceWidth = 1 + random.nextInt (70);
+        const int sourceHeight = 1 + random.nextInt (50);
+        const auto source = randomSource (random, sourceWidth, sourceHeight, sparse);
+
+        // Scales around the ones the editors use, whole and fractional, each axis its own.
+        const float scales[] = { 0.5f, 0.9f, 1.0f / 0.9f, 1.25f, 1.5f, 2.0f, 0.9016f, 3.0f, 0.3f, 4.0f };
+        const float sx = round % 4 == 0 ? 0.2f + 4.0f * random.nextFloat() : scales[random.nextInt (10)];
+        const float sy = round % 5 == 0 ? 0.2f + 4.0f * random.nextFloat() : sx;
+        const float dx = -20.0f + 60.0f * random.nextFloat();
+        const float dy = -20.0f + 60.0f * random.nextFloat();
+        const auto transform = random.nextBool() ? juce::AffineTransform::translation (dx, dy).scaled (sx, sy)
+                                                 : juce::AffineTransform::scale (sx, sy).translated (dx, dy);
+
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        {
+            const bool clear = random.nextBool();
+            const auto target = randomTarget (random, format, 1 + random.nextInt (200), 1 + random.nextInt (160), clear);
+            juce::RectangleList<int> clip (target.getBounds());
+            if (round % 2 == 1)
+            {
+                // A clip of a few rectangles, some reaching past the target.
+                clip.clear();
+                for (int r = 0; r < 3; ++r)
+                    clip.add ({ random.nextInt (200) - 20, random.nextInt (160) - 20, random.nextInt (120), random.nextInt (90) });
+            }
+
+            auto expected = target.createCopy();
+            {
+                juce::Graphics g (expected);
+                g.reduceClipRegion (clip);
+                g.drawImageTransformed (source, transform);
+            }
+            auto actual = target.createCopy();
+            tinderui::drawImageTransformed (actual, clip, source, transform);
+
+            EXPECT_TRUE (sameBytes (expected, actual))
+                << "round " << round << (format == juce::Image::RGB ? " RGB" : " ARGB") << " source " << sourceWidth << "x"
+                << sourceHeight << (sparse ? " sparse" : "") << " scale " << sx << "," << sy << " offset " << dx << "," << dy;
+            ++cases;
+        }
+    }
+    EXPECT_EQ (cases, 240);
+}
+
+TEST (ImageResampling, MatchesJuceOnAWindowSizedTextureAtTheEditorsScales)
+{
+    // The panels' case: a design-sized texture laid over a device image a few pixels larger, at
+    // the scales a window takes.
+    juce::Random random (7);
+    for (const bool sparse : { false, true })
+    {
+        const auto source = randomSource (random, 630, 315, sparse);
+        for (const float scale : { 0.5f, 0.9f, 0.9016f, 1.0016f, 1.5f, 2.0f, 2.0032f })
+        {
+            const juce::Image target (juce::Image::ARGB, juce::roundToInt (646 * scale), juce::roundToInt (331 * scale), true);
+            const auto transform = juce::AffineTransform::translation (8.0f, 8.0f).followedBy (
+                juce::AffineTransform::scale (scale).translated (-3.0f, -5.0f));
+
+            auto expected = target.createCopy();
+            {
+                juce::Graphics g (expected);
+                g.drawImageTransformed (source, transform);
+            }
+            auto actual = target.createCopy();
+            tinderui::drawImageTransformed (actual, source, transform);
+            EXPECT_TRUE (sameBytes (expected, actual)) << "scale " << scale << (sparse ? " sparse" : "");
+        }
+    }
+}
+} // namespace
