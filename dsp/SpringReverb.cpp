@@ -1,5 +1,9 @@
 #include "SpringReverb.h"
 
+#include "EffectKernels.h"
+#if TINDER_AVX2_EFFECTS
+#include "EffectsAvx2.h"
+#endif
 #include "EffectMath.h"
 
 #include <algorithm>
@@ -83,10 +87,12 @@ struct SpringRun
     }
 
     // The input high-pass, then last sample's feedback: what enters the allpass chain.
-    float chainInput (float in, float highCoeff) noexcept
+    float chainInput (float in, float highCoeff) noexcept { return filteredInput (in, highCoeff) + fb; }
+
+    float filteredInput (float in, float highCoeff) noexcept
     {
         high += (in - high) * highCoeff;
-        return (in - high) * kInputLevel + fb;
+        return (in - high) * kInputLevel;
     }
 
     void advance() noexcept
@@ -95,15 +101,32 @@ struct SpringRun
             write = 0;
     }
 
-    // The reads follow the write and the advance, so a delay of 1 returns the sample just written.
-    float respond (float wobble, float loopCoeff, float drive, float outCoeff) noexcept
+    // Where this sample reads its two taps. The reads follow the write and the advance, so a delay
+    // of 1 returns the sample just written.
+    float mainTapPosition (float wobble) const noexcept
     {
-        const float tap1 = readHermite (ch.delay, static_cast<float> (write) - limit (ch.baseDelay + wobble, 1.0f, longest));
-        const float tap2 = readHermite (ch.delay, static_cast<float> (write) - tap2Delay);
+        return static_cast<float> (write) - limit (ch.baseDelay + wobble, 1.0f, longest);
+    }
+    float secondTapPosition() const noexcept { return static_cast<float> (write) - tap2Delay; }
+
+    // The loop and output filters on this sample's taps. Returns the output; what the feedback
+    // saturator receives is left in fbDrive.
+    float respondTo (float tap1, float tap2, float loopCoeff, float drive, float outCoeff, float& fbDrive) noexcept
+    {
         low += (tap1 - low) * loopCoeff;
-        fb = std::tanh (low * drive);
+        fbDrive = low * drive;
         out += (tap1 + kSecondTapLevel * tap2 - out) * outCoeff;
         return out;
+    }
+
+    float respond (float wobble, float loopCoeff, float drive, float outCoeff) noexcept
+    {
+        const float tap1 = readHermite (ch.delay, mainTapPosition (wobble));
+        const float tap2 = readHermite (ch.delay, secondTapPosition());
+        float fbDrive;
+        const float o = respondTo (tap1, tap2, loopCoeff, drive, outCoeff, fbDrive);
+        fb = std::tanh (fbDrive);
+        return o;
     }
 };
 
@@ -299,14 +322,26 @@ void SpringReverb::processDirect (float* left, float* right, int numSamples, con
 void SpringReverb::processPipelined (float* left, float* right, int numSamples, const BlockSetup& b) noexcept
 {
 #if TINDER_SPRING_PIPELINE
-    // Per chunk: first every sample's taps, feedback and output (the taps read only samples that
-    // left the pipeline before the chunk), collecting the chain inputs; then the chains over the
-    // chunk, which deliver their outputs to the line kPipelineLag samples late.
+    // Per chunk: first every sample's taps and output (the taps read only samples that left the
+    // pipeline before the chunk), then the chains over the chunk, which deliver their outputs to
+    // the line kPipelineLag samples late. The reference does the taps sample by sample. With
+    // wider lanes each step is a loop of its own: the LFO's sines; the input filters and the tap
+    // positions; the reads, lanes at a time; the loop and output filters; the feedback
+    // saturators, in one call, which then complete the chain inputs (each sample's input carries
+    // the previous sample's feedback). The library calls thus leave the loops around the state,
+    // which keep it in registers instead of saving it around every call.
     alignas (16) float chainIn0[kMaxChunkSamples];
     alignas (16) float chainIn1[kMaxChunkSamples];
+    alignas (16) float feedback[2 * kMaxChunkSamples]; // spring 0, then spring 1
+    alignas (16) float wobble[2 * kMaxChunkSamples];   // spring 0, then spring 1
+    // Each spring's main and second tap: where they read, then what they read.
+    float position[4][kMaxChunkSamples];
+    float taps[4][kMaxChunkSamples];
     SpringRun r0 (channels[0]);
     SpringRun r1 (channels[1]);
     float phase = lfoPhase;
+    const EffectLanes lanes = activeEffectLanes();
+    const bool batched = lanes != EffectLanes::reference;
 
     for (int start = 0; start < numSamples; start += pipelineChunk)
     {
@@ -314,30 +349,90 @@ void SpringReverb::processPipelined (float* left, float* right, int numSamples, 
         const int slot0 = (r0.write - kPipelineLag + r0.length) % r0.length;
         const int slot1 = (r1.write - kPipelineLag + r1.length) % r1.length;
 
-        for (int j = 0; j < n; ++j)
+        const auto nextWobble = [&] (int j)
         {
-            const int i = start + j;
             phase += b.lfoIncrement;
             if (phase >= 1.0f)
                 phase -= 1.0f;
+            wobble[j] = std::sin (kTwoPi * phase) * kLfoDepthSeconds * b.sampleRate;
+            wobble[n + j] = std::sin (kTwoPi * (kChannelPhaseOffset + phase)) * kLfoDepthSeconds * b.sampleRate;
+        };
 
-            const float in0 = left[i];
-            const float in1 = right != nullptr ? right[i] : in0;
-            chainIn0[j] = r0.chainInput (in0, b.highCoeff);
-            chainIn1[j] = r1.chainInput (in1, b.highCoeff);
-            r0.advance();
-            r1.advance();
+        if (batched)
+        {
+            for (int j = 0; j < n; ++j)
+                nextWobble (j);
+            for (int j = 0; j < n; ++j)
+            {
+                const int i = start + j;
+                const float in0 = left[i];
+                const float in1 = right != nullptr ? right[i] : in0;
+                chainIn0[j] = r0.filteredInput (in0, b.highCoeff);
+                chainIn1[j] = r1.filteredInput (in1, b.highCoeff);
+                r0.advance();
+                r1.advance();
+                position[0][j] = r0.mainTapPosition (wobble[j]);
+                position[1][j] = r0.secondTapPosition();
+                position[2][j] = r1.mainTapPosition (wobble[n + j]);
+                position[3][j] = r1.secondTapPosition();
+            }
+            for (int t = 0; t < 4; ++t)
+                readHermiteBlock (channels[t / 2].delay, position[t], taps[t], n, lanes);
+            for (int j = 0; j < n; ++j)
+            {
+                const int i = start + j;
+                const float in0 = left[i];
+                const float in1 = right != nullptr ? right[i] : in0;
+                const float wet0 = r0.respondTo (taps[0][j], taps[1][j], b.loopCoeff, b.drive, b.outCoeff, feedback[j]);
+                const float wet1 = r1.respondTo (taps[2][j], taps[3][j], b.loopCoeff, b.drive, b.outCoeff, feedback[n + j]);
+                left[i] = wet0 * b.mix * kWetLevel + in0;
+                if (right != nullptr)
+                    right[i] = wet1 * b.mix * kWetLevel + in1;
+            }
 
-            const float wobble0 = std::sin (kTwoPi * phase) * kLfoDepthSeconds * b.sampleRate;
-            const float wobble1 = std::sin (kTwoPi * (kChannelPhaseOffset + phase)) * kLfoDepthSeconds * b.sampleRate;
-            const float wet0 = r0.respond (wobble0, b.loopCoeff, b.drive, b.outCoeff);
-            const float wet1 = r1.respond (wobble1, b.loopCoeff, b.drive, b.outCoeff);
-
-            left[i] = wet0 * b.mix * kWetLevel + in0;
-            if (right != nullptr)
-                right[i] = wet1 * b.mix * kWetLevel + in1;
+            tanhInPlace (feedback, 2 * n, lanes);
+            chainIn0[0] += r0.fb;
+            chainIn1[0] += r1.fb;
+            for (int j = 1; j < n; ++j)
+            {
+                chainIn0[j] += feedback[j - 1];
+                chainIn1[j] += feedback[n + j - 1];
+            }
+            r0.fb = feedback[n - 1];
+            r1.fb = feedback[2 * n - 1];
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const int i = start + j;
+                nextWobble (j);
+                const float in0 = left[i];
+                const float in1 = right != nullptr ? right[i] : in0;
+                chainIn0[j] = r0.chainInput (in0, b.highCoeff);
+                chainIn1[j] = r1.chainInput (in1, b.highCoeff);
+                r0.advance();
+                r1.advance();
+                const float wet0 = r0.respond (wobble[j], b.loopCoeff, b.drive, b.outCoeff);
+                const float wet1 = r1.respond (wobble[n + j], b.loopCoeff, b.drive, b.outCoeff);
+                left[i] = wet0 * b.mix * kWetLevel + in0;
+                if (right != nullptr)
+                    right[i] = wet1 * b.mix * kWetLevel + in1;
+            }
         }
 
+#if TINDER_AVX2_EFFECTS
+        if (lanes == EffectLanes::avx2)
+        {
+            effects_avx2::SpringChain c0 { channels[0].allpass, channels[0].stageInput, chainIn0,
+                                           channels[0].delay.samples.data(), r0.length, slot0 };
+            effects_avx2::SpringChain c1 { channels[1].allpass, channels[1].stageInput, chainIn1,
+                                           channels[1].delay.samples.data(), r1.length, slot1 };
+            static_assert (kAllpassStages % 4 == 0 && kAllpassStages <= 64);
+            effects_avx2::runSpringChains (c0, c1, kAllpassStages, kAllpassCoeff, n);
+            continue;
+        }
+#endif
         runChains (channels[0], channels[1], chainIn0, chainIn1, n, slot0, slot1);
     }
 

@@ -1,5 +1,6 @@
 #include "TapeEcho.h"
 
+#include "EffectKernels.h"
 #include "EffectMath.h"
 
 #include <algorithm>
@@ -23,6 +24,9 @@ constexpr float kRightWowRatio = 0.85f;
 // Keeps the four-point read clear of the slot that this sample is about to overwrite.
 constexpr float kReadGuardSamples = 2.0f;
 constexpr float kSaturation = 1.15f;
+// Samples per chunk of reads ahead of the writes, and the fewest worth the detour.
+constexpr int kMaxChunkSamples = 256;
+constexpr int kMinChunkSamples = 16;
 
 using effect_math::finiteOr;
 using effect_math::limit;
@@ -63,6 +67,115 @@ void TapeEcho::reset() noexcept
     smoothedDelay = -1.0f;
 }
 
+namespace
+{
+// The loop's state in locals for a block: the compiler cannot prove that the audio buffers do not
+// alias the members, and would otherwise reload and store them every sample.
+struct EchoLoop
+{
+    float* const bufferL;
+    float* const bufferR;
+    const int lengthL, lengthR;
+    const float longestL, longestR;
+    float target, delayCoeff, toneCoeff, highCoeff, loopDrive;
+    float slowIncrement, fastIncrement, slowDepth, fastDepth;
+
+    int writeL, writeR;
+    // Where the writes will be when read() is called: ahead of writeL/writeR while a chunk reads
+    // before it writes.
+    int cursorL, cursorR;
+    float delay, slowPhase, fastPhase;
+    float lowL = 0.0f, lowR = 0.0f, highL = 0.0f, highR = 0.0f;
+    // Sum of everything written to the lines: non-finite exactly when a NaN or Inf got in.
+    float written = 0.0f;
+
+    EchoLoop (DelayLine& l, DelayLine& r) noexcept
+        : bufferL (l.samples.data()), bufferR (r.samples.data()), lengthL (l.size()),
+          lengthR (r.size()), longestL (static_cast<float> (l.size() - 4)), longestR (static_cast<float> (r.size() - 4)),
+          writeL (l.writeIndex), writeR (r.writeIndex), cursorL (l.writeIndex), cursorR (r.writeIndex)
+    {
+    }
+
+    // The wow's two sines for the next sample (their phases move on first).
+    struct Wow
+    {
+        float slow, fast;
+    };
+    Wow nextWow() noexcept
+    {
+        advancePhase (slowPhase, slowIncrement);
+        advancePhase (fastPhase, fastIncrement);
+        return { std::sin (kTwoPi * slowPhase), std::sin (kTwoPi * fastPhase) };
+    }
+
+    // Moves the glide on by one sample and gives where this sample reads both lines, before its
+    // write: a delay d returns the sample written d slots earlier.
+    struct Positions
+    {
+        float left, right;
+    };
+    Positions nextPositions (Wow wow) noexcept
+    {
+        delay += (target - delay) * delayCoeff;
+        const float m = wow.slow * slowDepth + wow.fast * fastDepth;
+        const float dL = limit (m + delay + kReadGuardSamples, 1.0f, longestL);
+        const float dR = limit (kRightWowRatio * m + kRightTimeRatio * delay + kReadGuardSamples, 1.0f, longestR);
+        const Positions p { static_cast<float> (cursorL) - dL, static_cast<float> (cursorR) - dR };
+        if (++cursorL >= lengthL)
+            cursorL = 0;
+        if (++cursorR >= lengthR)
+            cursorR = 0;
+        return p;
+    }
+
+    // Filters what is fed back and gives what the saturators in the loops receive: only the
+    // fed-back signal is filtered, so the first echo is clean and each repeat darker.
+    struct Drive
+    {
+        float left, right;
+    };
+    Drive filter (float wetL, float wetR) noexcept
+    {
+        lowL += (wetL - lowL) * toneCoeff;
+        highL += (lowL - highL) * highCoeff;
+        lowR += (wetR - lowR) * toneCoeff;
+        highR += (lowR - highR) * highCoeff;
+        return { loopDrive * (lowL - highL), loopDrive * (lowR - highR) };
+    }
+
+    // Writes this sample's loop signals, the saturated repeats plus the input, and moves the lines on.
+    void write (float saturatedL, float saturatedR, float inL, float inR) noexcept
+    {
+        const float feedL = saturatedL / kSaturation + inL;
+        bufferL[writeL] = feedL;
+        if (++writeL >= lengthL)
+            writeL = 0;
+        const float feedR = saturatedR / kSaturation + inR;
+        bufferR[writeR] = feedR;
+        if (++writeR >= lengthR)
+            writeR = 0;
+        written += feedL;
+        written += feedR;
+    }
+
+    // The most samples whose reads all reach behind the first slot the chunk writes, so that a
+    // chunk can read first and write afterwards and still hear exactly what one sample at a time
+    // would. The glide moves the delay only between its present value and the target, and the wow
+    // takes at most its two depths off it.
+    int readAheadLimit() const noexcept
+    {
+        const float wobble = std::fabs (slowDepth) + std::fabs (fastDepth);
+        const float shortest = std::min (delay, target);
+        const float nearestL = shortest - wobble + kReadGuardSamples;
+        const float nearestR = kRightTimeRatio * shortest - kRightWowRatio * wobble + kReadGuardSamples;
+        const float nearest = std::min ({ nearestL, nearestR, longestL, longestR });
+        // A read at distance d touches slots up to d - 3 samples back; two more for the rounding.
+        const float room = nearest - 5.0f;
+        return room >= static_cast<float> (kMaxChunkSamples) ? kMaxChunkSamples : (room >= 0.0f ? static_cast<int> (room) : 0);
+    }
+};
+} // namespace
+
 void TapeEcho::process (float* left, float* right, int numSamples, const EchoSettings& settings) noexcept
 {
     if (! effect_math::engage (settings.on, active, [this] { reset(); }))
@@ -79,91 +192,102 @@ void TapeEcho::process (float* left, float* right, int numSamples, const EchoSet
     const float mix = finiteOr (settings.mix, fallback.mix);
 
     const float sr = sampleRate;
-    const float target = limit (timeMs, kMinTimeMs, kMaxTimeMs) * 0.001f * sr;
+    EchoLoop loop (lines[0], lines[1]);
+    loop.target = limit (timeMs, kMinTimeMs, kMaxTimeMs) * 0.001f * sr;
     if (smoothedDelay < 0.0f)
-        smoothedDelay = target;
+        smoothedDelay = loop.target;
 
-    const float delayCoeff = timeCoefficient (kGlideSeconds, sr);
-    const float toneCoeff = 1.0f - std::exp (-kTwoPi * kToneBaseHz * std::pow (kToneSpan, tone) / sr);
-    const float highCoeff = 1.0f - std::exp (-kTwoPi * kHighPassHz / sr);
-    const float loopDrive = kSaturation * limit (feedback, 0.0f, kMaxFeedback);
-    const float slowIncrement = kSlowWowHz / sr;
-    const float fastIncrement = kFastWowHz / sr;
-    const float slowDepth = wow * kSlowWowDepthSeconds * sr;
-    const float fastDepth = wow * kFastWowDepthSeconds * sr;
+    loop.delayCoeff = timeCoefficient (kGlideSeconds, sr);
+    loop.toneCoeff = 1.0f - std::exp (-kTwoPi * kToneBaseHz * std::pow (kToneSpan, tone) / sr);
+    loop.highCoeff = 1.0f - std::exp (-kTwoPi * kHighPassHz / sr);
+    loop.loopDrive = kSaturation * limit (feedback, 0.0f, kMaxFeedback);
+    loop.slowIncrement = kSlowWowHz / sr;
+    loop.fastIncrement = kFastWowHz / sr;
+    loop.slowDepth = wow * kSlowWowDepthSeconds * sr;
+    loop.fastDepth = wow * kFastWowDepthSeconds * sr;
+    loop.delay = smoothedDelay;
+    loop.slowPhase = wowPhase[0];
+    loop.fastPhase = wowPhase[1];
+    loop.lowL = lowpass[0];
+    loop.lowR = lowpass[1];
+    loop.highL = highpass[0];
+    loop.highR = highpass[1];
 
-    DelayLine& lineL = lines[0];
-    DelayLine& lineR = lines[1];
-    float* const bufferL = lineL.samples.data();
-    float* const bufferR = lineR.samples.data();
-    const int lengthL = lineL.size();
-    const int lengthR = lineR.size();
-    const float longestL = static_cast<float> (lengthL - 4);
-    const float longestR = static_cast<float> (lengthR - 4);
-
-    // The state lives in locals for the loop: the compiler cannot prove that the audio buffers do
-    // not alias the members, and would otherwise reload and store them every sample.
-    int writeL = lineL.writeIndex;
-    int writeR = lineR.writeIndex;
-    float delay = smoothedDelay;
-    float slowPhase = wowPhase[0];
-    float fastPhase = wowPhase[1];
-    float lowL = lowpass[0], lowR = lowpass[1];
-    float highL = highpass[0], highR = highpass[1];
-    // Sum of everything written to the lines: non-finite exactly when a NaN or Inf got in.
-    float written = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
+    const EffectLanes lanes = activeEffectLanes();
+    const int chunk = lanes != EffectLanes::reference ? loop.readAheadLimit() : 0;
+    if (chunk >= kMinChunkSamples)
     {
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
-
-        delay += (target - delay) * delayCoeff;
-        advancePhase (slowPhase, slowIncrement);
-        advancePhase (fastPhase, fastIncrement);
-        const float m = std::sin (kTwoPi * slowPhase) * slowDepth + std::sin (kTwoPi * fastPhase) * fastDepth;
-
-        // Read before this sample's write: a delay d returns the sample written d slots earlier.
-        const float dL = limit (m + delay + kReadGuardSamples, 1.0f, longestL);
-        const float wetL = readHermite (lineL, static_cast<float> (writeL) - dL);
-        const float dR = limit (kRightWowRatio * m + kRightTimeRatio * delay + kReadGuardSamples, 1.0f, longestR);
-        const float wetR = readHermite (lineR, static_cast<float> (writeR) - dR);
-
-        // Only the fed-back signal is filtered: the first echo is clean, each repeat darker.
-        lowL += (wetL - lowL) * toneCoeff;
-        highL += (lowL - highL) * highCoeff;
-        const float feedL = std::tanh (loopDrive * (lowL - highL)) / kSaturation + inL;
-        bufferL[writeL] = feedL;
-        if (++writeL >= lengthL)
-            writeL = 0;
-
-        lowR += (wetR - lowR) * toneCoeff;
-        highR += (lowR - highR) * highCoeff;
-        const float feedR = std::tanh (loopDrive * (lowR - highR)) / kSaturation + inR;
-        bufferR[writeR] = feedR;
-        if (++writeR >= lengthR)
-            writeR = 0;
-
-        written += feedL;
-        written += feedR;
-
-        left[i] = wetL * mix + inL;
-        if (right != nullptr)
-            right[i] = wetR * mix + inR;
+        // Per chunk, each step a loop of its own: the wow's sines; the read positions; the reads,
+        // lanes at a time; the loop filters; the saturators, in one call; the writes and the
+        // output. The library calls thus leave the loops around the state, which keep it in
+        // registers instead of saving it around every call.
+        EchoLoop::Wow wows[kMaxChunkSamples];
+        float positionL[kMaxChunkSamples], positionR[kMaxChunkSamples];
+        float wetL[kMaxChunkSamples], wetR[kMaxChunkSamples];
+        float drive[2 * kMaxChunkSamples]; // left then right
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            for (int j = 0; j < n; ++j)
+                wows[j] = loop.nextWow();
+            for (int j = 0; j < n; ++j)
+            {
+                const auto p = loop.nextPositions (wows[j]);
+                positionL[j] = p.left;
+                positionR[j] = p.right;
+            }
+            readHermiteBlock (lines[0], positionL, wetL, n, lanes);
+            readHermiteBlock (lines[1], positionR, wetR, n, lanes);
+            for (int j = 0; j < n; ++j)
+            {
+                const auto d = loop.filter (wetL[j], wetR[j]);
+                drive[j] = d.left;
+                drive[n + j] = d.right;
+            }
+            tanhInPlace (drive, 2 * n, lanes);
+            for (int j = 0; j < n; ++j)
+            {
+                const int i = start + j;
+                const float inL = left[i];
+                const float inR = right != nullptr ? right[i] : inL;
+                loop.write (drive[j], drive[n + j], inL, inR);
+                left[i] = wetL[j] * mix + inL;
+                if (right != nullptr)
+                    right[i] = wetR[j] * mix + inR;
+            }
+        }
+    }
+    else
+    {
+        // One sample at a time: for echoes too short for a chunk (a few milliseconds at very low
+        // rates), and as the reference the benchmarks and tests hold the chunks against.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float inL = left[i];
+            const float inR = right != nullptr ? right[i] : inL;
+            const auto p = loop.nextPositions (loop.nextWow());
+            const float wL = readHermite (lines[0], p.left);
+            const float wR = readHermite (lines[1], p.right);
+            const auto d = loop.filter (wL, wR);
+            loop.write (std::tanh (d.left), std::tanh (d.right), inL, inR);
+            left[i] = wL * mix + inL;
+            if (right != nullptr)
+                right[i] = wR * mix + inR;
+        }
     }
 
-    lineL.writeIndex = writeL;
-    lineR.writeIndex = writeR;
-    smoothedDelay = delay;
-    wowPhase[0] = slowPhase;
-    wowPhase[1] = fastPhase;
-    lowpass[0] = lowL;
-    lowpass[1] = lowR;
-    highpass[0] = highL;
-    highpass[1] = highR;
+    lines[0].writeIndex = loop.writeL;
+    lines[1].writeIndex = loop.writeR;
+    smoothedDelay = loop.delay;
+    wowPhase[0] = loop.slowPhase;
+    wowPhase[1] = loop.fastPhase;
+    lowpass[0] = loop.lowL;
+    lowpass[1] = loop.lowR;
+    highpass[0] = loop.highL;
+    highpass[1] = loop.highR;
 
     // A poisoned sample would circle in the loop for ever; one faulty block costs the echo's
     // memory instead.
-    if (! std::isfinite (written))
+    if (! std::isfinite (loop.written))
         reset();
 }

@@ -1,5 +1,8 @@
 // The synthesizer's voice engine and its two effects at 48 kHz in blocks of 512 samples. The
-// eight-voice cases run on each voice kernel (SSE2 four lanes, AVX2 eight), side by side.
+// eight-voice cases run on each voice kernel (SSE2 four lanes, AVX2 eight), side by side; with the
+// effects, "Reference" is the four-lane voices with the effects saturating through the C library's
+// tanh one sample at a time, as they first did, and the others give the voices and the effects
+// the same lanes. The effects alone run on each of their kernels.
 
 #include "LanePathForBenchmark.h"
 #include "RealTime.h"
@@ -94,10 +97,10 @@ struct Effects
 };
 
 void runEngine (benchmark::State& state, const EngineSettings& settings, bool chord, bool withEffects,
-                LanePath path = activeLanePath())
+                LanePath path = activeLanePath(), EffectLanes effectLanes = activeEffectLanes())
 {
     FlushDenormals flush;
-    const LanePathForBenchmark lanes (state, path);
+    const LanePathForBenchmark lanes (state, path, effectLanes);
     SynthEngine engine;
     engine.prepare (kSampleRate);
     engine.setParameters (settings);
@@ -124,9 +127,9 @@ void BM_InitPatchOneVoice (benchmark::State& state) { runEngine (state, EngineSe
 
 void BM_EightVoicesRichPatch (benchmark::State& state, LanePath path) { runEngine (state, richPatch(), true, false, path); }
 
-void BM_EightVoicesRichPatchWithEchoAndSpring (benchmark::State& state, LanePath path)
+void BM_EightVoicesRichPatchWithEchoAndSpring (benchmark::State& state, LanePath path, EffectLanes effectLanes)
 {
-    runEngine (state, richPatch(), true, true, path);
+    runEngine (state, richPatch(), true, true, path, effectLanes);
 }
 
 // Sixteen note events per block, split across the block as the processor splits it, cycling
@@ -177,9 +180,10 @@ std::vector<float> benchInput()
 
 // One effect on its own, fed the same noise block every time.
 template <typename Process>
-void runEffectAlone (benchmark::State& state, Process&& process)
+void runEffectAlone (benchmark::State& state, EffectLanes effectLanes, Process&& process)
 {
     FlushDenormals flush;
+    const LanePathForBenchmark lanes (state, activeLanePath(), effectLanes);
     const auto in = benchInput();
     std::vector<float> left (kBlockSize), right (kBlockSize);
     for (auto _ : state)
@@ -192,17 +196,17 @@ void runEffectAlone (benchmark::State& state, Process&& process)
     tinderbench::reportRealTime (state, kBlockSeconds);
 }
 
-void BM_TapeEchoAlone (benchmark::State& state)
+void BM_TapeEchoAlone (benchmark::State& state, EffectLanes effectLanes)
 {
     Effects effects;
-    runEffectAlone (state, [&] (float* left, float* right)
+    runEffectAlone (state, effectLanes, [&] (float* left, float* right)
                     { effects.echo.process (left, right, kBlockSize, effects.echoSettings); });
 }
 
-void BM_SpringReverbAlone (benchmark::State& state)
+void BM_SpringReverbAlone (benchmark::State& state, EffectLanes effectLanes)
 {
     Effects effects;
-    runEffectAlone (state, [&] (float* left, float* right)
+    runEffectAlone (state, effectLanes, [&] (float* left, float* right)
                     { effects.spring.process (left, right, kBlockSize, effects.springSettings); });
 }
 } // namespace
@@ -210,8 +214,13 @@ void BM_SpringReverbAlone (benchmark::State& state)
 BENCHMARK (BM_InitPatchOneVoice);
 BENCHMARK_CAPTURE (BM_EightVoicesRichPatch, SSE2, LanePath::sse2);
 BENCHMARK_CAPTURE (BM_EightVoicesRichPatch, AVX2, LanePath::avx2);
-BENCHMARK_CAPTURE (BM_EightVoicesRichPatchWithEchoAndSpring, SSE2, LanePath::sse2);
-BENCHMARK_CAPTURE (BM_EightVoicesRichPatchWithEchoAndSpring, AVX2, LanePath::avx2);
+BENCHMARK_CAPTURE (BM_EightVoicesRichPatchWithEchoAndSpring, Reference, LanePath::sse2, EffectLanes::reference);
+BENCHMARK_CAPTURE (BM_EightVoicesRichPatchWithEchoAndSpring, SSE2, LanePath::sse2, EffectLanes::sse2);
+BENCHMARK_CAPTURE (BM_EightVoicesRichPatchWithEchoAndSpring, AVX2, LanePath::avx2, EffectLanes::avx2);
 BENCHMARK (BM_DenseMidiWithSteals);
-BENCHMARK (BM_TapeEchoAlone);
-BENCHMARK (BM_SpringReverbAlone);
+BENCHMARK_CAPTURE (BM_TapeEchoAlone, Reference, EffectLanes::reference);
+BENCHMARK_CAPTURE (BM_TapeEchoAlone, SSE2, EffectLanes::sse2);
+BENCHMARK_CAPTURE (BM_TapeEchoAlone, AVX2, EffectLanes::avx2);
+BENCHMARK_CAPTURE (BM_SpringReverbAlone, Reference, EffectLanes::reference);
+BENCHMARK_CAPTURE (BM_SpringReverbAlone, SSE2, EffectLanes::sse2);
+BENCHMARK_CAPTURE (BM_SpringReverbAlone, AVX2, EffectLanes::avx2);

@@ -2,7 +2,9 @@
 // for its most expensive patch, as a real-time factor at three block sizes. The MIDI stream is
 // laid out in absolute time, so every block size sees the same events per second and the
 // difference between them is the per-block cost alone. Each runs on both voice kernels (SSE2 four
-// lanes, AVX2 eight), side by side.
+// lanes, AVX2 eight) with the effect kernels of the same width, and as a reference on the SSE2
+// voices with the effects saturating through the C library's tanh one sample at a time, as they
+// first did; side by side.
 #include "../synth/LanePathForBenchmark.h"
 #include "RealTime.h"
 #include "TindervaleProcessor.h"
@@ -72,10 +74,10 @@ juce::MidiBuffer schedule()
     return midi;
 }
 
-void processorAtBlockSize (benchmark::State& state, LanePath path)
+void processorAtBlockSize (benchmark::State& state, LanePath path, EffectLanes effectLanes)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    const LanePathForBenchmark lanes (state, path);
+    const LanePathForBenchmark lanes (state, path, effectLanes);
 
     TindervaleProcessor processor;
     worstCasePatch (processor);
@@ -103,11 +105,11 @@ void processorAtBlockSize (benchmark::State& state, LanePath path)
 
 // As a host plays a busy preset: "Pluck" with the echo switched on besides its spring, at 48 kHz
 // in blocks of 512, an eight-note chord struck every 2 s and let go after 1 s.
-void pluckChords (benchmark::State& state, LanePath path)
+void pluckChords (benchmark::State& state, LanePath path, EffectLanes effectLanes)
 {
     constexpr int kBlockSize = 512;
     constexpr int kChordSamples = 96000;
-    const LanePathForBenchmark lanes (state, path);
+    const LanePathForBenchmark lanes (state, path, effectLanes);
 
     TindervaleProcessor processor;
     for (int i = 0; i < processor.getNumPrograms(); ++i)
@@ -140,7 +142,9 @@ void pluckChords (benchmark::State& state, LanePath path)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processorAtBlockSize, SSE2, LanePath::sse2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
-BENCHMARK_CAPTURE (processorAtBlockSize, AVX2, LanePath::avx2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
-BENCHMARK_CAPTURE (pluckChords, SSE2, LanePath::sse2)->MinTime (2.0);
-BENCHMARK_CAPTURE (pluckChords, AVX2, LanePath::avx2)->MinTime (2.0);
+BENCHMARK_CAPTURE (processorAtBlockSize, Reference, LanePath::sse2, EffectLanes::reference)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (processorAtBlockSize, SSE2, LanePath::sse2, EffectLanes::sse2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (processorAtBlockSize, AVX2, LanePath::avx2, EffectLanes::avx2)->Arg (64)->Arg (512)->Arg (2048)->MinTime (2.0);
+BENCHMARK_CAPTURE (pluckChords, Reference, LanePath::sse2, EffectLanes::reference)->MinTime (2.0);
+BENCHMARK_CAPTURE (pluckChords, SSE2, LanePath::sse2, EffectLanes::sse2)->MinTime (2.0);
+BENCHMARK_CAPTURE (pluckChords, AVX2, LanePath::avx2, EffectLanes::avx2)->MinTime (2.0);

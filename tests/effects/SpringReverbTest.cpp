@@ -1,3 +1,4 @@
+#include "EffectLanesForTest.h"
 #include "RunInBlocks.h"
 #include "SpringReverb.h"
 
@@ -216,10 +217,12 @@ struct ReferenceSpring
 TEST (SpringReverb, MatchesTheSampleBySampleDefinitionBitForBit)
 {
     // Rates where the chains run pipelined and where they run straight, blocks shorter and
-    // longer than the pipeline's chunks, settings changing every block, mono and stereo.
+    // longer than the pipeline's chunks, settings changing every block, mono and stereo; on
+    // every set of kernels.
     struct Case { double rate; int blockSize; bool stereo; };
     const Case cases[] { { 48000.0, 512, true }, { 48000.0, 1, true }, { 44100.0, 1000, false },
                          { 96000.0, 333, true }, { 22050.0, 64, true }, { 4000.0, 100, true } };
+    forEachEffectLanes ([&] (EffectLanes) {
     for (const auto& c : cases)
     {
         SpringReverb spring;
@@ -244,6 +247,7 @@ TEST (SpringReverb, MatchesTheSampleBySampleDefinitionBitForBit)
             ASSERT_EQ (right[i], refRight[i]) << c.rate << " Hz, blocks of " << c.blockSize << ", right sample " << i;
         }
     }
+    });
 }
 
 TEST (SpringReverb, TailDecaysSteadilyAndLongerWithMoreDecay)
@@ -383,6 +387,7 @@ TEST (SpringReverb, NonFiniteSettingsDoNotReachTheAudio)
 
 TEST (SpringReverb, ProcessingDoesNotAllocate)
 {
+    forEachEffectLanes ([] (EffectLanes) {
     SpringReverb spring;
     spring.prepare (96000.0);
     auto left = tindertest::noise (512, 4);
@@ -401,4 +406,5 @@ TEST (SpringReverb, ProcessingDoesNotAllocate)
     spring.process (left.data(), right.data(), 512, s);
     spring.process (left.data(), right.data(), 0, s);
     EXPECT_EQ (counter.count(), 0u);
+    });
 }

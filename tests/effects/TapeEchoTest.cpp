@@ -1,3 +1,4 @@
+#include "EffectLanesForTest.h"
 #include "RunInBlocks.h"
 #include "TapeEcho.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -294,6 +296,7 @@ TEST (TapeEcho, PrepareSizesTheLinesAndIgnoresUnusableRates)
 
 TEST (TapeEcho, ProcessingDoesNotAllocate)
 {
+    forEachEffectLanes ([] (EffectLanes) {
     TapeEcho echo;
     echo.prepare (44100.0);
     EchoSettings s = plainEcho (300.0f, 1.1f, 0.5f);
@@ -313,6 +316,56 @@ TEST (TapeEcho, ProcessingDoesNotAllocate)
     echo.process (left.data(), right.data(), 512, s); // the recovery path
     echo.process (left.data(), right.data(), 0, s);
     EXPECT_EQ (counter.count(), 0u);
+    });
+}
+
+TEST (TapeEcho, EveryKernelPlaysWhatTheSampleBySampleLoopPlays)
+{
+    // The reference runs the loop one sample at a time with the library's tanh; the wider kernels
+    // read a chunk ahead of its writes. Echoes from the shortest (5 ms, where a chunk is shortest,
+    // at 8 kHz down to the one-sample fallback) to long ones gliding, full wow, feedback past 1,
+    // loud bursts, a NaN and an infinity in the input, blocks from 1 sample to 4096, mono and
+    // stereo: every sample the same to the bit.
+    struct Case { double rate; int blockSize; bool stereo; };
+    const Case cases[] { { 48000.0, 512, true }, { 48000.0, 1, true }, { 44100.0, 4096, false }, { 192000.0, 333, true },
+                         { 8000.0, 64, true }, { 3000.0, 100, true } };
+    for (const auto& c : cases)
+    {
+        std::vector<std::vector<float>> outputs;
+        for (const auto lanes : availableEffectLanes())
+        {
+            const ScopedEffectLanes scoped (lanes);
+            TapeEcho echo;
+            echo.prepare (c.rate);
+            const auto length = static_cast<std::size_t> (1.5 * c.rate);
+            auto left = tindertest::noise (length, 41, 0.8f), right = tindertest::noise (length, 42, 0.8f);
+            left[length / 3] = kNaN;
+            right[length / 2] = kInf;
+            for (std::size_t i = length / 5; i < length / 5 + 200; ++i)
+                left[i] *= 30.0f;
+            int block = 0;
+            for (std::size_t start = 0; start < length; start += static_cast<std::size_t> (c.blockSize), ++block)
+            {
+                const int n = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (c.blockSize), length - start));
+                const int phase = (static_cast<int> (start) * 8 / static_cast<int> (length));
+                EchoSettings s = plainEcho (phase % 2 == 0 ? 5.0f : 40.0f + 90.0f * static_cast<float> (phase), phase == 3 ? 1.1f : 0.9f, 0.7f);
+                s.wow = 0.25f * static_cast<float> (phase % 5);
+                s.tone = 0.2f * static_cast<float> (phase % 6);
+                echo.process (left.data() + start, c.stereo ? right.data() + start : nullptr, n, s);
+            }
+            if (c.stereo)
+                left.insert (left.end(), right.begin(), right.end());
+            outputs.push_back (std::move (left));
+        }
+        for (std::size_t k = 1; k < outputs.size(); ++k)
+            for (std::size_t i = 0; i < outputs[0].size(); ++i)
+            {
+                const float want = outputs[0][i], got = outputs[k][i];
+                ASSERT_TRUE (std::memcmp (&want, &got, sizeof want) == 0)
+                    << effectLanesName (availableEffectLanes()[k]) << " at " << c.rate << " Hz in blocks of " << c.blockSize
+                    << ", sample " << i << ": " << got << " against " << want;
+            }
+    }
 }
 
 // The wow as a listener hears it: how far and how fast each echo's time wobbles. A ramp goes in

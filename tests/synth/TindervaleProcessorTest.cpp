@@ -1,6 +1,7 @@
 // The processor's per-block work: MIDI timing and controllers, the effects on stereo and mono
 // buses, what it publishes, and how it copes with hosts that misbehave.
 #include "AllocationCounter.h"
+#include "EffectLanes.h"
 #include "FakePlayHead.h"
 #include "Signals.h"
 #include "SynthRig.h"
@@ -523,13 +524,16 @@ TEST (TindervaleProcessor, ProcessingAllocatesNothing)
         { "mono, block longer than announced", 1, 256, 2048 },
     };
 
-    // Both voice kernels, where the processor runs them.
+    // Every voice kernel and every set of effect kernels, where the processor runs them.
     const LanePath widest = activeLanePath();
-    for (const LanePath lanePath : { LanePath::sse2, LanePath::avx2 })
+    const EffectLanes widestEffects = activeEffectLanes();
+    for (const auto& [lanePath, effectLanes] : { std::pair { LanePath::sse2, EffectLanes::reference },
+                                                 std::pair { LanePath::sse2, EffectLanes::sse2 },
+                                                 std::pair { LanePath::avx2, EffectLanes::avx2 } })
     {
-        if (! forceLanePath (lanePath))
+        if (! forceLanePath (lanePath) || ! forceEffectLanes (effectLanes))
             continue;
-        SCOPED_TRACE (lanePath == LanePath::avx2 ? "AVX2" : "SSE2");
+        SCOPED_TRACE (lanePath == LanePath::avx2 ? "AVX2" : effectLanes == EffectLanes::sse2 ? "SSE2" : "SSE2, reference effects");
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.what);
@@ -583,6 +587,7 @@ TEST (TindervaleProcessor, ProcessingAllocatesNothing)
         }
     }
     forceLanePath (widest);
+    forceEffectLanes (widestEffects);
 }
 
 TEST (TindervaleProcessor, NoteOnsWithDataBytesBeyondSevenBitsAreIgnored)
