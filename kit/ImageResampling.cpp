@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace tinderui
 {
 namespace
@@ -261,6 +265,38 @@ private:
         return fromBytes (out);
     }
 
+    // fourPixelAverage for a pixel whose weights the caller has set up for its row: the same
+    // integer sums, formed down the columns first in 16-bit pairs and then across in floats,
+    // where every product and sum stays below 2^24 and so is exact.
+    juce::PixelARGB fastFourPixelAverage (const juce::uint8* s, int subX) const noexcept
+    {
+#if defined(__SSE2__)
+        const auto zero = _mm_setzero_si128();
+        const auto top = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s));
+        const auto bottom = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s + src.lineStride));
+        const auto pairs = _mm_unpacklo_epi8 (top, bottom);
+        const auto left = _mm_madd_epi16 (_mm_unpacklo_epi8 (pairs, zero), rowWeights);
+        const auto right = _mm_madd_epi16 (_mm_unpackhi_epi8 (pairs, zero), rowWeights);
+        const auto sum = _mm_add_ps (_mm_add_ps (_mm_set1_ps (256.0f * 128.0f),
+                                                 _mm_mul_ps (_mm_cvtepi32_ps (left), _mm_set1_ps (static_cast<float> (256 - subX)))),
+                                     _mm_mul_ps (_mm_cvtepi32_ps (right), _mm_set1_ps (static_cast<float> (subX))));
+        const auto channels = _mm_srli_epi32 (_mm_cvttps_epi32 (sum), 16);
+        const auto packed = _mm_packus_epi16 (_mm_packs_epi32 (channels, channels), zero);
+        return fromBits (static_cast<juce::uint32> (_mm_cvtsi128_si32 (packed)));
+#else
+        return fourPixelAverage (s, subX, spanY & 255);
+#endif
+    }
+
+    void setRowWeights (int subY) noexcept
+    {
+#if defined(__SSE2__)
+        rowWeights = _mm_set1_epi32 (static_cast<int> ((static_cast<juce::uint32> (subY) << 16) | static_cast<juce::uint32> (256 - subY)));
+#else
+        juce::ignoreUnused (subY);
+#endif
+    }
+
     static juce::PixelARGB twoPixelAverage (const juce::uint8* s, int stride, juce::uint32 sub) noexcept
     {
         juce::uint8 out[4];
@@ -272,7 +308,14 @@ private:
     static juce::PixelARGB fromBytes (const juce::uint8* bytes) noexcept
     {
         juce::PixelARGB p;
-        std::memcpy (&p, bytes, 4);
+        std::memcpy (static_cast<void*> (&p), bytes, 4);
+        return p;
+    }
+
+    static juce::PixelARGB fromBits (juce::uint32 bits) noexcept
+    {
+        juce::PixelARGB p;
+        std::memcpy (static_cast<void*> (&p), &bits, 4);
         return p;
     }
 
@@ -283,15 +326,15 @@ private:
         if (begin >= end)
             return;
 
-        const int subY = spanY & 255;
         const auto* row = src.getLinePointer (loResY);
+        setRowWeights (spanY & 255);
 
         if (! occupancy.sparse)
         {
             for (int i = begin; i < end; ++i)
             {
                 const int hx = positions[static_cast<size_t> (i)];
-                put (x + i, fourPixelAverage (row + (hx >> 8) * 4, hx & 255, subY), alphaLevel);
+                put (x + i, fastFourPixelAverage (row + (hx >> 8) * 4, hx & 255), alphaLevel);
             }
             return;
         }
@@ -317,7 +360,7 @@ private:
             for (int i = from; i < to; ++i)
             {
                 const int hx = positions[static_cast<size_t> (i)];
-                put (x + i, fourPixelAverage (row + (hx >> 8) * 4, hx & 255, subY), alphaLevel);
+                put (x + i, fastFourPixelAverage (row + (hx >> 8) * 4, hx & 255), alphaLevel);
             }
         }
     }
@@ -353,6 +396,9 @@ private:
     int currentY = 0;
     juce::uint8* line = nullptr;
     int spanY = 0;
+#if defined(__SSE2__)
+    __m128i rowWeights = _mm_setzero_si128();
+#endif
     std::vector<int> positions;
     int cachedX = 0, cachedWidth = -1, cachedStart = 0, cachedEnd = 0;
 };
