@@ -403,6 +403,39 @@ private:
     int cachedX = 0, cachedWidth = -1, cachedStart = 0, cachedEnd = 0;
 };
 
+// The renderer's copying path for a translation, over the whole target: each row of the area
+// is one run, its first pixel blended at the colour's alpha plus one, the rest as they come;
+// an opaque source pixel then simply replaces the target's and a transparent one changes
+// nothing, whatever the format.
+template <typename DestPixel>
+void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
+{
+    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
+        const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
+        for (int x = area.getX(); x < area.getRight(); ++x, ++s, d = juce::addBytesToPointer (d, dest.pixelStride))
+        {
+            const auto alpha = s->getAlpha();
+            if (alpha == 255)
+                d->set (*s);
+            else if (s->getNativeARGB() != 0)
+            {
+                if (x == area.getX())
+                    d->blend (*s, 256u);
+                else
+                    d->blend (*s);
+            }
+        }
+    }
+}
+
 void drawThroughGraphics (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
                           const juce::AffineTransform& transform)
 {
@@ -426,6 +459,22 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
                       && ! isNearlyATranslation (t) && ! t.isSingularity();
     if (! fast)
     {
+        // A translation the renderer copies (within an eighth of a pixel, as it rounds) of an
+        // ARGB source over the whole target.
+        const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
+        const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
+        if (source.getFormat() == juce::Image::ARGB && isNearlyATranslation (t) && ((tx | ty) & 224) == 0
+            && clip.containsRectangle (target.getBounds()))
+        {
+            const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
+            if (target.getFormat() == juce::Image::ARGB)
+                copyTranslated<juce::PixelARGB> (target, source, origin);
+            else if (target.getFormat() == juce::Image::RGB)
+                copyTranslated<juce::PixelRGB> (target, source, origin);
+            else
+                drawThroughGraphics (target, clip, source, transform);
+            return;
+        }
         drawThroughGraphics (target, clip, source, transform);
         return;
     }

@@ -237,22 +237,30 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
 
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth)
 {
+    juce::Image none;
+    drawPanelBackground (g, ImageCanvas { none, {} }, bounds, cheekWidth);
+}
+
+void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Rectangle<int> bounds, int cheekWidth)
+{
     // A full-window background costs a resampled grain texture and two gradients over every
     // device pixel; the finished picture is kept at device resolution and copied instead
     // whenever the context maps it onto whole device pixels.
     // On a panel shorter than that the top knot of a cheek can reach above it by more than the
     // margin the copy keeps; none of the family's panels is.
+    const auto* own = canvas.image.isValid() ? &canvas : nullptr;
     if (bounds.getHeight() < kMinCachedPanelHeight)
     {
-        paintBackground (g, bounds, cheekWidth);
+        paintBackground (g, bounds, cheekWidth, own);
         return;
     }
 
     const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
     if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
-                                  [&] (juce::Graphics& painter, const ImageCanvas& canvas)
-                                  { paintBackground (painter, bounds, cheekWidth, &canvas); }))
-        paintBackground (g, bounds, cheekWidth);
+                                  [&] (juce::Graphics& painter, const ImageCanvas& bitmap)
+                                  { paintBackground (painter, bounds, cheekWidth, &bitmap); },
+                                  own))
+        paintBackground (g, bounds, cheekWidth, own);
 }
 
 void drawGroove (juce::Graphics& g, juce::Line<float> line)

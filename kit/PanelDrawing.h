@@ -2,6 +2,8 @@
 // Painters for the recurring elements of the family's hardware-style panels. Each draws at the
 // coordinates it is given and leaves nothing behind but the context's colour, font or fill.
 
+#include "kit/ImageResampling.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace tinderui
@@ -20,6 +22,10 @@ void drawWaveIcon (juce::Graphics& g, juce::Rectangle<float> area, int type);
 
 // Textured panel with wooden side cheeks of the given width (the family passes 26).
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth);
+
+// The same with `canvas` g's own image and transform (a null image means none), so that the
+// finished background is laid straight into it.
+void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Rectangle<int> bounds, int cheekWidth);
 
 // Engraved divider: a dark line with a faint light line below it (or right of it when steep).
 void drawGroove (juce::Graphics& g, juce::Line<float> line);

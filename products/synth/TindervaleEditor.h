@@ -35,7 +35,7 @@ public:
         void paintOverChildren (juce::Graphics& g) override;
 
     private:
-        void paintStaticFace (juce::Graphics& g) const;
+        void paintStaticFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas) const;
 
         TindervaleEditor& owner;
 

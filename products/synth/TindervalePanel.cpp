@@ -107,7 +107,8 @@ TindervaleEditor::Panel::Panel (TindervaleEditor& ownerEditor) : owner (ownerEdi
 void TindervaleEditor::Panel::paint (juce::Graphics& g)
 {
     g.setOpacity (1.0f); // the background is opaque, whatever the caller left
-    face.draw (g, getWidth(), getHeight(), juce::Image::RGB, [this] (juce::Graphics& target) { paintStaticFace (target); });
+    face.draw (g, getWidth(), getHeight(), juce::Image::RGB,
+               [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas) { paintStaticFace (target, canvas); });
 
     // The lamp changes with every tick of the editor's timer, so it stays out of the cache. No
     // other element of the face reaches into its glow except its caption, drawn over it.
@@ -117,9 +118,9 @@ void TindervaleEditor::Panel::paint (juce::Graphics& g)
     g.drawText ("ACTIVE", juce::Rectangle<float> (1180.0f, 414.0f, 44.0f, 12.0f), juce::Justification::centred, true);
 }
 
-void TindervaleEditor::Panel::paintStaticFace (juce::Graphics& g) const
+void TindervaleEditor::Panel::paintStaticFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas) const
 {
-    tinderui::drawPanelBackground (g, getLocalBounds(), kCheekWidth);
+    tinderui::drawPanelBackground (g, canvas, getLocalBounds(), kCheekWidth);
 
     g.setColour (Palette::cream);
     g.setFont (makeFont (26.0f, true, 0.32f));

@@ -127,4 +127,35 @@ TEST (ImageResampling, MatchesJuceOnAWindowSizedTextureAtTheEditorsScales)
         }
     }
 }
+TEST (ImageResampling, CopiesTranslationsAsJuceDoes)
+{
+    // Offsets within an eighth of a pixel of a whole one take the renderer's copying path: its
+    // first pixel of a row is blended apart, opaque pixels replace, transparent ones keep.
+    juce::Random random (11);
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto source = randomSource (random, 1 + random.nextInt (60), 1 + random.nextInt (40), round % 2 == 0);
+        {
+            // Some opaque pixels too, which the copy replaces rather than blends.
+            const juce::Image::BitmapData data (source, juce::Image::BitmapData::readWrite);
+            for (int i = 0; i < 30; ++i)
+                reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (random.nextInt (data.width), random.nextInt (data.height)))
+                    ->setARGB (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256));
+        }
+        const float dx = (float) (random.nextInt (60) - 20) + 0.24f * (random.nextFloat() - 0.5f);
+        const float dy = (float) (random.nextInt (60) - 20) + 0.24f * (random.nextFloat() - 0.5f);
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        {
+            const auto target = randomTarget (random, format, 1 + random.nextInt (90), 1 + random.nextInt (70), random.nextBool());
+            auto expected = target.createCopy();
+            {
+                juce::Graphics g (expected);
+                g.drawImageTransformed (source, juce::AffineTransform::translation (dx, dy));
+            }
+            auto actual = target.createCopy();
+            tinderui::drawImageTransformed (actual, source, juce::AffineTransform::translation (dx, dy));
+            EXPECT_TRUE (sameBytes (expected, actual)) << "round " << round << " offset " << dx << ", " << dy;
+        }
+    }
+}
 } // namespace
