@@ -202,18 +202,17 @@ juce::Image makeGrainTexture (int width, int height)
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-    // White or black at each alpha, premultiplied as setPixelColour stores them, and the alpha
+    // Black then white at each alpha, premultiplied as setPixelColour stores them, and the alpha
     // rounded as Colour::withAlpha rounds it: the same pixels without a colour per pixel.
-    std::array<juce::PixelARGB, 256> white, black;
+    std::array<juce::PixelARGB, 512> shades;
     for (int a = 0; a < 256; ++a)
     {
-        white[static_cast<size_t> (a)] = juce::Colours::white.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
-        black[static_cast<size_t> (a)] = juce::Colours::black.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
+        shades[static_cast<size_t> (a)] = juce::Colours::black.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
+        shades[static_cast<size_t> (256 + a)] = juce::Colours::white.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
     }
-    const auto alphaOf = [] (float alpha) noexcept
-    {
-        return static_cast<size_t> (alpha <= 0.0f ? 0 : (alpha >= 1.0f ? 255 : juce::roundToInt (alpha * 255.0f)));
-    };
+    // withAlpha's rounding of an alpha already at most 1: 0 at or below 0. Clamping first gives the
+    // same without a branch.
+    const auto alphaOf = [] (float alpha) noexcept { return juce::roundToInt (juce::jmax (alpha, 0.0f) * 255.0f); };
 
     // A row's sines and draws are taken first, each in a loop of its own: the sines are then
     // independent calls and the draws four interleaved steps of the generator, which the
@@ -234,7 +233,12 @@ juce::Image makeGrainTexture (int width, int height)
             const float r = draws[static_cast<size_t> (x)];
             const float d = streak * (wave[static_cast<size_t> (x)] * 0.4f + 0.6f) + (r - 0.5f) * 0.11f;
 
-            line[x] = d > 0.0f ? white[alphaOf (juce::jmin (0.9f * d, 1.0f))] : black[alphaOf (juce::jmin (1.4f * -d, 1.0f))];
+            // Light and dark are equally likely, so both are worked out and one is picked rather
+            // than branched to.
+            const int light = alphaOf (juce::jmin (0.9f * d, 1.0f));
+            const int dark = alphaOf (juce::jmin (1.4f * -d, 1.0f));
+            const bool lit = d > 0.0f;
+            line[x] = shades[static_cast<size_t> (lit ? 256 + light : dark)];
         }
     }
 

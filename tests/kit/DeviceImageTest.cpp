@@ -290,3 +290,99 @@ TEST (ScaledLayer, LayersOfOneIdentityShareEachSizeAndScale)
     EXPECT_EQ (paints, 6) << "a new layer renders afresh once the process forgot the image";
     tinderui::releaseSharedLayers();
 }
+
+namespace
+{
+// A face with a few children, and a sparse overlay of specks drawn over them either through
+// drawSparse or as an ordinary layer at the same opacity.
+class SpeckledFace final : public juce::Component
+{
+public:
+    explicit SpeckledFace (bool sparseToUse) : sparse (sparseToUse)
+    {
+        setOpaque (true);
+        for (auto& child : children)
+            addAndMakeVisible (child);
+        children[0].setBounds (10, 10, 60, 40);
+        children[1].setBounds (70, 10, 60, 40); // touching the first
+        children[2].setBounds (120, 55, 50, 30);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colours::darkgrey, 0.0f, 0.0f, juce::Colours::black, 200.0f, 100.0f, false));
+        g.fillAll();
+    }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        const auto specks = [] (juce::Graphics& target, const tinderui::ImageCanvas&)
+        {
+            juce::Random random (3);
+            for (int i = 0; i < 40; ++i)
+            {
+                target.setColour (juce::Colours::black.withAlpha (0.3f + 0.6f * random.nextFloat()));
+                target.fillEllipse (200.0f * random.nextFloat(), 100.0f * random.nextFloat(), 1.5f, 2.0f);
+            }
+        };
+        if (sparse)
+        {
+            layer.drawSparse (g, getWidth(), getHeight(), 0.55f, specks);
+        }
+        else
+        {
+            g.setOpacity (0.55f);
+            layer.draw (g, getWidth(), getHeight(), juce::Image::ARGB, specks);
+        }
+        g.setOpacity (1.0f);
+    }
+
+    struct Child final : public juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (juce::Colours::orange.withAlpha (0.8f));
+            g.fillEllipse (getLocalBounds().toFloat().reduced (3.0f));
+        }
+    };
+
+    Child children[3];
+    tinderui::ScaledLayer layer;
+    const bool sparse;
+};
+
+struct SpeckledWindow final : public juce::Component
+{
+    explicit SpeckledWindow (bool sparse) : face (sparse)
+    {
+        face.setCachedComponentImage (new tinderui::DeviceImageCache (face, face));
+        addAndMakeVisible (face);
+    }
+
+    void resized() override { tinderui::fitPanelToWindow (*this, face, kDesignWidth, kDesignHeight); }
+
+    SpeckledFace face;
+};
+} // namespace
+
+TEST (ScaledLayer, ASparseLayerBlendsAsItsWholeCopyDoes)
+{
+    // Blended only where it has specks, the overlay must give the very pixels of the copy, on a
+    // whole paint and on repaints of parts, touching ones included.
+    for (const auto& size : { juce::Point<int> (200, 100), juce::Point<int> (180, 90), juce::Point<int> (400, 200), juce::Point<int> (301, 150) })
+    {
+        SCOPED_TRACE (size.toString());
+        SpeckledWindow sparse (true), whole (false);
+        for (auto* window : { &sparse, &whole })
+            window->setSize (size.x, size.y);
+        EXPECT_TRUE (kittest::sameBytes (paintWhole (sparse), paintWhole (whole)));
+
+        for (auto* window : { &sparse, &whole })
+        {
+            window->face.children[0].repaint();
+            window->face.children[1].repaint();
+            window->face.repaint (150, 5, 30, 80);
+        }
+        EXPECT_TRUE (kittest::sameBytes (paintWhole (sparse), paintWhole (whole)));
+    }
+}
