@@ -125,11 +125,6 @@ const RepaintTarget*& currentRepaintTarget()
     return target;
 }
 
-const RepaintTarget* repaintTarget()
-{
-    return currentRepaintTarget();
-}
-
 // The runs of pixels that are not transparent, row by row, of the sparse layers' images.
 struct Run
 {
@@ -252,8 +247,18 @@ void blendRuns (const RepaintTarget& target, const juce::Image& layer, const std
             }
     }
 }
-// Whole images of DeviceImageCaches shared across the process, most recently used last.
-constexpr size_t kMaxSharedImageBytes = 48 * 1024 * 1024;
+void blendSparse (const RepaintTarget& target, const std::shared_ptr<const juce::Image>& layer, float opacity)
+{
+    const auto& runs = runsOf (layer);
+    if (target.image->getFormat() == juce::Image::RGB)
+        blendRuns<juce::PixelRGB> (target, *layer, runs, opacity);
+    else
+        blendRuns<juce::PixelARGB> (target, *layer, runs, opacity);
+}
+
+// Whole images of DeviceImageCaches shared across the process, most recently used last: a few
+// window-sized panels (one at twice the design size takes some 10 MB).
+constexpr size_t kMaxSharedImageBytes = 32 * 1024 * 1024;
 
 struct SharedImage
 {
@@ -366,16 +371,6 @@ void releaseProcessImages()
     releaseTextures();
 }
 
-void ScaledLayer::blendOccupiedPixels (const void* targetPointer, const juce::Image& layer, float layerOpacity)
-{
-    const auto& target = *static_cast<const RepaintTarget*> (targetPointer);
-    const auto& runs = runsOf (image);
-    if (target.image->getFormat() == juce::Image::RGB)
-        blendRuns<juce::PixelRGB> (target, layer, runs, layerOpacity);
-    else
-        blendRuns<juce::PixelARGB> (target, layer, runs, layerOpacity);
-}
-
 void ScaledLayer::shareAs (const juce::String& identity)
 {
     if (identity == sharedIdentity)
@@ -429,10 +424,10 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         imageHeight = height;
     }
 
-    const auto* target = repaintTarget();
+    const auto* target = currentRepaintTarget();
     if (sparse && target != nullptr && target->context == &g.getInternalContext() && target->scale == imageScale
         && target->offset == juce::Point<float>() && image->getFormat() == juce::Image::ARGB)
-        blendOccupiedPixels (target, *image, opacity);
+        blendSparse (*target, image, opacity);
     else
         drawDevicePixelsUnderClip (g, *image, imageScale, {});
 }

@@ -51,8 +51,6 @@ public:
     bool hasImage() const noexcept { return image != nullptr; }
 
 private:
-    void blendOccupiedPixels (const void* target, const juce::Image& layer, float layerOpacity);
-
     std::shared_ptr<const juce::Image> image;
     juce::String sharedIdentity;
     bool sparse = false;
