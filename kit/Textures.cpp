@@ -210,9 +210,10 @@ juce::Image makeGrainTexture (int width, int height)
         shades[static_cast<size_t> (a)] = juce::Colours::black.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
         shades[static_cast<size_t> (256 + a)] = juce::Colours::white.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
     }
-    // withAlpha's rounding of an alpha already at most 1: 0 at or below 0. Clamping first gives the
-    // same without a branch.
-    const auto alphaOf = [] (float alpha) noexcept { return juce::roundToInt (juce::jmax (alpha, 0.0f) * 255.0f); };
+    // The alpha byte withAlpha makes of a strength clamped to at most 1 (0 at or below 0): the
+    // strength times 255 rounded, clamped as an integer afterwards, which gives the same bytes
+    // (the product only grows with the strength) without a branch on either limit.
+    const auto alphaOf = [] (float strength) noexcept { return std::clamp (juce::roundToInt (strength * 255.0f), 0, 255); };
 
     // A row's sines and draws are taken first, each in a loop of its own: the sines are then
     // independent calls and the draws four interleaved steps of the generator, which the
@@ -235,8 +236,8 @@ juce::Image makeGrainTexture (int width, int height)
 
             // Light and dark are equally likely, so both are worked out and one is picked rather
             // than branched to.
-            const int light = alphaOf (juce::jmin (0.9f * d, 1.0f));
-            const int dark = alphaOf (juce::jmin (1.4f * -d, 1.0f));
+            const int light = alphaOf (0.9f * d);
+            const int dark = alphaOf (1.4f * -d);
             const bool lit = d > 0.0f;
             line[x] = shades[static_cast<size_t> (lit ? 256 + light : dark)];
         }

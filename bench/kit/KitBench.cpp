@@ -1,8 +1,10 @@
 // How long a full editor paint takes: 43 knobs on a textured panel at the scales editors use (and
 // the first paint at a new scale, before the kit's device-resolution copies exist), the cost of
 // computing a panel-sized texture (paid once), and the drop shadows on their own, through the
-// kit's helper and through juce::DropShadow directly.
+// kit's helper and through juce::DropShadow directly, and a panel-sized texture resampled by
+// JUCE's renderer beside the kit's resampler.
 
+#include "kit/ImageResampling.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
 #include "kit/PanelDrawing.h"
@@ -149,6 +151,34 @@ void BM_FirstSpeckleTexture (benchmark::State& state)
         benchmark::DoNotOptimize (tinderui::makeSpeckleTexture (kPanelWidth, kPanelHeight).getPixelData());
 }
 BENCHMARK (BM_FirstSpeckleTexture)->Unit (benchmark::kMillisecond);
+
+// A panel-sized texture drawn scaled into a device-sized image, as the first paint at a scale
+// does: by JUCE's renderer and by the kit's resampler, which gives the same bytes. The speckle
+// is transparent but for its specks, which the kit's resampler alone skips past.
+template <bool kit>
+void BM_ResampleTexture (benchmark::State& state)
+{
+    startJuceOnce();
+    const float scale = static_cast<float> (state.range (0)) / 100.0f;
+    const auto& texture = tinderui::getTexture (static_cast<int> (state.range (1)), kPanelWidth, kPanelHeight);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (kPanelWidth * scale), juce::roundToInt (kPanelHeight * scale), true);
+    const auto transform = juce::AffineTransform::scale (scale);
+    for (auto _ : state)
+    {
+        if constexpr (kit)
+        {
+            tinderui::drawImageTransformed (image, texture, transform);
+        }
+        else
+        {
+            juce::Graphics g (image);
+            g.drawImageTransformed (texture, transform);
+        }
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+}
+BENCHMARK (BM_ResampleTexture<false>)->Name ("BM_ResampleTexture/juce")->ArgsProduct ({ { 90, 200 }, { 0, 1 } })->ArgNames ({ "scale", "speckle" })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ResampleTexture<true>)->Name ("BM_ResampleTexture/kit")->ArgsProduct ({ { 90, 200 }, { 0, 1 } })->ArgNames ({ "scale", "speckle" })->Unit (benchmark::kMillisecond);
 
 void BM_CachedTextureLookup (benchmark::State& state)
 {
