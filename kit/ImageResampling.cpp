@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -288,6 +289,41 @@ private:
 #endif
     }
 
+#if defined(__SSE2__)
+    // fastFourPixelAverage's channels as eight 16-bit lanes, the pixel in the low four.
+    __m128i fastFourPixelAverageLanes (const juce::uint8* s, int subX) const noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto top = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s));
+        const auto bottom = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s + src.lineStride));
+        const auto pairs = _mm_unpacklo_epi8 (top, bottom);
+        const auto left = _mm_madd_epi16 (_mm_unpacklo_epi8 (pairs, zero), rowWeights);
+        const auto right = _mm_madd_epi16 (_mm_unpackhi_epi8 (pairs, zero), rowWeights);
+        const auto sum = _mm_add_ps (_mm_add_ps (_mm_set1_ps (256.0f * 128.0f),
+                                                 _mm_mul_ps (_mm_cvtepi32_ps (left), _mm_set1_ps (static_cast<float> (256 - subX)))),
+                                     _mm_mul_ps (_mm_cvtepi32_ps (right), _mm_set1_ps (static_cast<float> (subX))));
+        const auto channels = _mm_srli_epi32 (_mm_cvttps_epi32 (sum), 16);
+        return _mm_packs_epi32 (channels, channels);
+    }
+
+    // PixelARGB::blend of a premultiplied pixel in 16-bit lanes over the pixel at `target`:
+    // each channel plus the target's times (256 - alpha) / 256, saturated, as its packed
+    // arithmetic gives.
+    static void blendOver (juce::uint8* target, __m128i source) noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto alpha = _mm_shufflelo_epi16 (source, _MM_SHUFFLE (juce::PixelARGB::indexA, juce::PixelARGB::indexA,
+                                                                     juce::PixelARGB::indexA, juce::PixelARGB::indexA));
+        const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+        juce::uint32 bits = 0;
+        std::memcpy (&bits, target, 4);
+        const auto under = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (bits)), zero);
+        const auto mixed = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (under, keep), 8));
+        bits = static_cast<juce::uint32> (_mm_cvtsi128_si32 (_mm_packus_epi16 (mixed, zero)));
+        std::memcpy (target, &bits, 4);
+    }
+#endif
+
     void setRowWeights (int subY) noexcept
     {
 #if defined(__SSE2__)
@@ -331,11 +367,7 @@ private:
 
         if (! occupancy.sparse)
         {
-            for (int i = begin; i < end; ++i)
-            {
-                const int hx = positions[static_cast<size_t> (i)];
-                put (x + i, fastFourPixelAverage (row + (hx >> 8) * 4, hx & 255), alphaLevel);
-            }
+            interiorPixels (x, begin, end, row, alphaLevel);
             return;
         }
 
@@ -357,11 +389,30 @@ private:
             // A pixel reads its column and the next: the one left of the run reads into it.
             const int from = std::max (begin, firstAtOrAfter (runStart * kBlock - 1));
             const int to = std::min (end, firstAtOrAfter (b * kBlock));
-            for (int i = from; i < to; ++i)
+            interiorPixels (x, from, to, row, alphaLevel);
+        }
+    }
+
+    void interiorPixels (int x, int from, int to, const juce::uint8* row, int alphaLevel) noexcept
+    {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+        {
+            if (alphaLevel >= 0xfe)
             {
-                const int hx = positions[static_cast<size_t> (i)];
-                put (x + i, fastFourPixelAverage (row + (hx >> 8) * 4, hx & 255), alphaLevel);
+                for (int i = from; i < to; ++i)
+                {
+                    const int hx = positions[static_cast<size_t> (i)];
+                    blendOver (line + (x + i) * dest.pixelStride, fastFourPixelAverageLanes (row + (hx >> 8) * 4, hx & 255));
+                }
+                return;
             }
+        }
+#endif
+        for (int i = from; i < to; ++i)
+        {
+            const int hx = positions[static_cast<size_t> (i)];
+            put (x + i, fastFourPixelAverage (row + (hx >> 8) * 4, hx & 255), alphaLevel);
         }
     }
 
