@@ -499,11 +499,8 @@ void DeviceImageCache::paint (juce::Graphics& g)
         {
             // Sparse layers of the owner blend straight into the image while it is repainted.
             const RepaintTarget target { &imageGraphics.getInternalContext(), &image, &dirty, imageScale, imageOffset };
-            auto& repainting = currentRepaintTarget();
-            const auto* outer = repainting;
-            repainting = &target;
+            const juce::ScopedValueSetter<const RepaintTarget*> repainting (currentRepaintTarget(), &target);
             owner.paintEntireComponent (imageGraphics, true);
-            repainting = outer;
         }
         dirty.clear();
 

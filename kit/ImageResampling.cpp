@@ -76,7 +76,7 @@ struct Occupancy
         blocksPerRow = (src.width + kBlock - 1) / kBlock;
         occupied.assign (static_cast<size_t> (blocksPerRow) * static_cast<size_t> (src.height), 0);
         size_t count = 0;
-        for (int y = 0; y < src.height; ++y)
+        for (int y = 0; y < src.height && ! (count * 4 >= occupied.size()); ++y)
         {
             const auto* line = reinterpret_cast<const std::uint32_t*> (src.getLinePointer (y));
             auto* flags = occupied.data() + static_cast<size_t> (y) * static_cast<size_t> (blocksPerRow);
@@ -90,7 +90,8 @@ struct Occupancy
                 count += flags[b];
             }
         }
-        // Below a quarter of the blocks it pays to look for the occupied ones first.
+        // Below a quarter of the blocks it pays to look for the occupied ones first; past that the
+        // scan stops, as the blocks are not looked at.
         sparse = count * 4 < occupied.size();
     }
 };

@@ -238,8 +238,8 @@ juce::Image makeGrainTexture (int width, int height)
             // than branched to.
             const int light = alphaOf (0.9f * d);
             const int dark = alphaOf (1.4f * -d);
-            const bool lit = d > 0.0f;
-            line[x] = shades[static_cast<size_t> (lit ? 256 + light : dark)];
+            const int lit = d > 0.0f ? 1 : 0;
+            line[x] = shades[static_cast<size_t> (dark + lit * (256 + light - dark))];
         }
     }
 
