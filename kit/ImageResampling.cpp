@@ -455,10 +455,10 @@ private:
     int cachedX = 0, cachedWidth = -1, cachedStart = 0, cachedEnd = 0;
 };
 
-// The renderer's copying path for a translation, over the whole target: each row of the area
-// is one run, its first pixel blended at the colour's alpha plus one, the rest as they come;
-// an opaque source pixel then simply replaces the target's and a transparent one changes
-// nothing, whatever the format.
+// The renderer's copying path for a translation, over the whole target: every pixel of the
+// area blended as PixelARGB::blend or PixelRGB::blend does (the first of each row too: at the
+// alpha plus one it comes out the same), so an opaque source pixel simply replaces the target's
+// and a transparent one changes nothing.
 template <typename DestPixel>
 void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
 {
@@ -472,18 +472,34 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
     {
         auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
         const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
-        for (int x = area.getX(); x < area.getRight(); ++x, ++s, d = juce::addBytesToPointer (d, dest.pixelStride))
+        int x = area.getX();
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
         {
-            const auto alpha = s->getAlpha();
-            if (alpha == 255)
+            // Four at a time in 16-bit lanes: each channel plus the target's times
+            // (256 - alpha) / 256, saturated, as the packed arithmetic gives.
+            const auto zero = _mm_setzero_si128();
+            const auto full = _mm_set1_epi16 (256);
+            constexpr int a = juce::PixelARGB::indexA;
+            for (; x + 4 <= area.getRight(); x += 4, s += 4, d += 4)
+            {
+                const auto source4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
+                const auto target4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
+                const auto sLow = _mm_unpacklo_epi8 (source4, zero), sHigh = _mm_unpackhi_epi8 (source4, zero);
+                const auto alphaLow = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
+                const auto alphaHigh = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
+                const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (target4, zero), _mm_sub_epi16 (full, alphaLow)), 8));
+                const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (target4, zero), _mm_sub_epi16 (full, alphaHigh)), 8));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
+            }
+        }
+#endif
+        for (; x < area.getRight(); ++x, ++s, d = juce::addBytesToPointer (d, dest.pixelStride))
+        {
+            if (s->getAlpha() == 255)
                 d->set (*s);
             else if (s->getNativeARGB() != 0)
-            {
-                if (x == area.getX())
-                    d->blend (*s, 256u);
-                else
-                    d->blend (*s);
-            }
+                d->blend (*s);
         }
     }
 }
