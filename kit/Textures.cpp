@@ -265,8 +265,14 @@ juce::Image makeSpeckleTexture (int width, int height)
         const float alpha = random.nextFloat() * 0.4f + 0.35f;
         const float aspect = random.nextFloat() + 0.5f;
 
+        // The renderer sizes a shape's edge table to the whole clip: clipped to the speck first,
+        // each fill sets up a few rows rather than every row of the texture, with the same pixels
+        // (nothing of the speck lies outside that clip).
+        const juce::Rectangle<float> speck (x, y, size, size * aspect);
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (speck.getSmallestIntegerContainer().expanded (2));
         g.setColour (Palette::nearBlack.withAlpha (alpha));
-        g.fillEllipse (x, y, size, size * aspect);
+        g.fillEllipse (speck);
     }
 
     return image;
@@ -334,8 +340,7 @@ void drawSpeckleTexture (juce::Graphics& g, int width, int height)
 void drawSpeckleTexture (juce::Graphics& g, const ImageCanvas& canvas, int width, int height)
 {
     const auto& texture = getTexture (speckleTexture, width, height);
-    // Unscaled, the banded copy is already cheap and is what the renderer's copying path gives.
-    if (! canvas.image.isValid() || ! texture.isValid() || canvas.transform.mat00 == 1.0f)
+    if (! canvas.image.isValid() || ! texture.isValid())
     {
         drawSpeckleTexture (g, width, height);
         return;
