@@ -28,6 +28,19 @@ constexpr float kLampGlowThreshold = 0.01f;
 constexpr int kBackgroundCacheKind = 1;
 constexpr int kShadowCacheKind = 2;
 
+// The renderer sizes the edge table of every shape it fills to the whole clip, so a shape drawn
+// on a window-sized face pays for every row of the window. Clipped first to the area the shape
+// can touch (with a margin), it pays for its own rows only, and its pixels are the same.
+struct ClipAround
+{
+    ClipAround (juce::Graphics& g, juce::Rectangle<float> area) : saved (g)
+    {
+        g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (2));
+    }
+
+    juce::Graphics::ScopedSaveState saved;
+};
+
 juce::ColourGradient linearGradient (juce::Colour c1, float x1, float y1, juce::Colour c2, float x2, float y2)
 {
     return juce::ColourGradient (c1, x1, y1, c2, x2, y2, false);
@@ -153,6 +166,7 @@ void drawDropShadow (juce::Graphics& g, const juce::Path& path, const juce::Drop
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle, bool light)
 {
     const float cx = centre.x, cy = centre.y, r = radius;
+    const ClipAround clip (g, juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r).expanded (2.0f));
 
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.fillEllipse (cx - r + 0.8f, cy - r + 1.2f, 2.0f * r, 2.0f * r);
@@ -265,6 +279,7 @@ void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Re
 
 void drawGroove (juce::Graphics& g, juce::Line<float> line)
 {
+    const ClipAround clip (g, juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (4.0f));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.drawLine (line, 1.6f);
 
@@ -342,6 +357,8 @@ void drawPilotLamp (juce::Graphics& g, juce::Point<float> centre, float level)
 
 void drawWearArcs (juce::Graphics& g, juce::Point<float> centre, float radius, int seed)
 {
+    const float reach = radius + 12.0f; // the widest arc: radius + 11, and its stroke
+    const ClipAround clip (g, juce::Rectangle<float> (centre.x - reach, centre.y - reach, 2.0f * reach, 2.0f * reach));
     juce::Random random (static_cast<juce::int64> (seed));
 
     for (int i = 0; i < kWearArcs; ++i)
