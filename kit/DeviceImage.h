@@ -62,8 +62,7 @@ private:
 
 // Drops every shared layer image and every shared whole image of a DeviceImageCache that no
 // layer or cache holds any more, and forgets the others so that the next one to meet a size
-// renders afresh (what a process that never showed an editor starts
-// from). Message thread only.
+// renders afresh (what a process that never showed an editor starts from). Message thread only.
 void releaseSharedLayers();
 
 // What a component and its descendants show that can change while their layout stays: slider

@@ -42,7 +42,8 @@ const std::vector<juce::RectangleList<int>>& getSpeckleBands (int width, int hei
 void drawSpeckleTexture (juce::Graphics& g, int width, int height);
 
 // The same with `canvas` the image g paints into and g's transform (a null canvas image means
-// none): resampled straight into the canvas, only around the specks, at any scale.
+// none): drawn straight into the canvas at any scale, resampled or copied, visiting only the
+// parts of the texture that hold specks.
 void drawSpeckleTexture (juce::Graphics& g, const ImageCanvas& canvas, int width, int height);
 
 // Forgets every cached texture and speckle band: for tests and benchmarks that measure what a
