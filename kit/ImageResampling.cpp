@@ -267,23 +267,11 @@ private:
         return fromBytes (out);
     }
 
-    // fourPixelAverage for a pixel whose weights the caller has set up for its row: the same
-    // integer sums, formed down the columns first in 16-bit pairs and then across in floats,
-    // where every product and sum stays below 2^24 and so is exact.
+    // fourPixelAverage for a pixel whose row weights the caller has set up.
     juce::PixelARGB fastFourPixelAverage (const juce::uint8* s, int subX) const noexcept
     {
 #if defined(__SSE2__)
-        const auto zero = _mm_setzero_si128();
-        const auto top = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s));
-        const auto bottom = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s + src.lineStride));
-        const auto pairs = _mm_unpacklo_epi8 (top, bottom);
-        const auto left = _mm_madd_epi16 (_mm_unpacklo_epi8 (pairs, zero), rowWeights);
-        const auto right = _mm_madd_epi16 (_mm_unpackhi_epi8 (pairs, zero), rowWeights);
-        const auto sum = _mm_add_ps (_mm_add_ps (_mm_set1_ps (256.0f * 128.0f),
-                                                 _mm_mul_ps (_mm_cvtepi32_ps (left), _mm_set1_ps (static_cast<float> (256 - subX)))),
-                                     _mm_mul_ps (_mm_cvtepi32_ps (right), _mm_set1_ps (static_cast<float> (subX))));
-        const auto channels = _mm_srli_epi32 (_mm_cvttps_epi32 (sum), 16);
-        const auto packed = _mm_packus_epi16 (_mm_packs_epi32 (channels, channels), zero);
+        const auto packed = _mm_packus_epi16 (fastFourPixelAverageLanes (s, subX), _mm_setzero_si128());
         return fromBits (static_cast<juce::uint32> (_mm_cvtsi128_si32 (packed)));
 #else
         return fourPixelAverage (s, subX, spanY & 255);
@@ -291,7 +279,9 @@ private:
     }
 
 #if defined(__SSE2__)
-    // fastFourPixelAverage's channels as eight 16-bit lanes, the pixel in the low four.
+    // fastFourPixelAverage's channels in 16-bit lanes, the pixel in the low four: the same
+    // integer sums, formed down the columns first in 16-bit pairs and then across in floats,
+    // where every product and sum stays below 2^24 and so is exact.
     __m128i fastFourPixelAverageLanes (const juce::uint8* s, int subX) const noexcept
     {
         const auto zero = _mm_setzero_si128();
