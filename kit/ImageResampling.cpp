@@ -101,9 +101,9 @@ class ResamplingFill
 {
 public:
     ResamplingFill (const juce::Image::BitmapData& destination, const juce::Image::BitmapData& source,
-                    const juce::AffineTransform& transform, const Occupancy& sourceOccupancy)
+                    const juce::AffineTransform& transform, const Occupancy& sourceOccupancy, int alpha)
         : dest (destination), src (source), inverse (transform.inverted()), occupancy (sourceOccupancy),
-          maxX (source.width - 1), maxY (source.height - 1)
+          extraAlpha (alpha + 1), maxX (source.width - 1), maxY (source.height - 1)
     {
     }
 
@@ -126,7 +126,7 @@ public:
 
     void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
     {
-        alphaLevel = (alphaLevel * kExtraAlpha) >> 8;
+        alphaLevel = (alphaLevel * extraAlpha) >> 8;
         if (! startSpan (x, width))
         {
             genericSpan (x, width, alphaLevel, true, true);
@@ -155,8 +155,6 @@ public:
     void handleEdgeTableLineFull (int x, int width) noexcept { handleEdgeTableLine (x, width, 255); }
 
 private:
-    // The renderer draws at the opacity of an opaque colour: its extra alpha is 255 + 1.
-    static constexpr int kExtraAlpha = 256;
 
     DestPixel* destPixel (int x) const noexcept
     {
@@ -424,9 +422,9 @@ private:
             if (fullSpan)
                 put (x + i, p, alphaLevel);
             else if (partial)
-                destPixel (x + i)->blend (p, static_cast<juce::uint32> (alphaLevel * kExtraAlpha) >> 8);
+                destPixel (x + i)->blend (p, static_cast<juce::uint32> (alphaLevel * extraAlpha) >> 8);
             else
-                destPixel (x + i)->blend (p, static_cast<juce::uint32> (kExtraAlpha));
+                destPixel (x + i)->blend (p, static_cast<juce::uint32> (extraAlpha));
         }
     }
 
@@ -434,6 +432,8 @@ private:
     const juce::Image::BitmapData& src;
     const juce::AffineTransform inverse;
     const Occupancy& occupancy;
+    // The renderer's extra alpha: the colour's alpha plus one (256 for an opaque colour).
+    const int extraAlpha;
     const int maxX, maxY;
     int currentY = 0;
     juce::uint8* line = nullptr;
@@ -494,19 +494,30 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
     }
 }
 
+// What the caller's Graphics would be clipped to besides its rectangles, and the colour alpha it
+// draws at: a fresh juce::Graphics on the target given the same clip and colour draws the same.
+struct DrawState
+{
+    int alpha = 255;
+    const juce::Path* clipPath = nullptr;
+    juce::AffineTransform pathTransform;
+};
+
 void drawThroughGraphics (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
-                          const juce::AffineTransform& transform)
+                          const juce::AffineTransform& transform, const DrawState& state = {})
 {
     juce::Graphics g (target);
     g.reduceClipRegion (clip);
+    if (state.clipPath != nullptr)
+        g.reduceClipRegion (*state.clipPath, state.pathTransform);
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (state.alpha)));
     g.drawImageTransformed (source, transform);
 }
-} // namespace
 
 void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
-                           const juce::AffineTransform& transform)
+                           const juce::AffineTransform& transform, const DrawState& state)
 {
-    if (! target.isValid() || ! source.isValid())
+    if (! target.isValid() || ! source.isValid() || state.alpha <= 0)
         return;
 
     // What the renderer draws with: a fresh context adds its (zero) origin to the transform.
@@ -522,7 +533,7 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
         const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
         const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
         if (source.getFormat() == juce::Image::ARGB && isNearlyATranslation (t) && ((tx | ty) & 224) == 0
-            && clip.containsRectangle (target.getBounds()))
+            && clip.containsRectangle (target.getBounds()) && state.alpha == 255 && state.clipPath == nullptr)
         {
             const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
             if (target.getFormat() == juce::Image::ARGB)
@@ -530,10 +541,10 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
             else if (target.getFormat() == juce::Image::RGB)
                 copyTranslated<juce::PixelRGB> (target, source, origin);
             else
-                drawThroughGraphics (target, clip, source, transform);
+                drawThroughGraphics (target, clip, source, transform, state);
             return;
         }
-        drawThroughGraphics (target, clip, source, transform);
+        drawThroughGraphics (target, clip, source, transform, state);
         return;
     }
 
@@ -544,6 +555,15 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
     if (region.isEmpty())
         return;
     juce::EdgeTable edges (region);
+    if (state.clipPath != nullptr)
+    {
+        // As the renderer reduces a rectangular clip to a path: the rectangles' edge table cut by
+        // the path's, built within the former's bounds.
+        juce::EdgeTable shape (edges.getMaximumBounds(), *state.clipPath, state.pathTransform);
+        edges.clipToEdgeTable (shape);
+        if (edges.isEmpty())
+            return;
+    }
     {
         juce::Path outline;
         outline.addRectangle (source.getBounds());
@@ -560,14 +580,22 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
 
     if (target.getFormat() == juce::Image::ARGB)
     {
-        ResamplingFill<juce::PixelARGB> fill (destData, srcData, t, occupancy);
+        ResamplingFill<juce::PixelARGB> fill (destData, srcData, t, occupancy, state.alpha);
         edges.iterate (fill);
     }
     else
     {
-        ResamplingFill<juce::PixelRGB> fill (destData, srcData, t, occupancy);
+        ResamplingFill<juce::PixelRGB> fill (destData, srcData, t, occupancy, state.alpha);
         edges.iterate (fill);
     }
+}
+
+} // namespace
+
+void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
+                           const juce::AffineTransform& transform)
+{
+    drawImageTransformed (target, clip, source, transform, DrawState {});
 }
 
 void drawImageTransformed (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform)
@@ -582,5 +610,18 @@ void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, i
     const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
     drawImageTransformed (canvas.image, source,
                           juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform));
+}
+
+void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
+                  const juce::Path* clipPath)
+{
+    const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
+    DrawState state;
+    state.alpha = juce::Colours::black.withAlpha (opacity).getAlpha();
+    state.clipPath = clipPath;
+    state.pathTransform = contextTransform;
+    drawImageTransformed (canvas.image, juce::RectangleList<int> (canvas.image.getBounds()), source,
+                          juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform),
+                          state);
 }
 } // namespace tinderui

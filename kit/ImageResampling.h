@@ -33,4 +33,9 @@ struct ImageCanvas
 // Draws `source` with its top-left corner at (x, y) of the canvas's user space, as the canvas's
 // Graphics would with drawImageAt at full opacity while its clip and transform are as given.
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y);
+
+// The same as the canvas's Graphics draws it after setOpacity (opacity) and, when clipPath is
+// given, with its clip reduced to that path (in the canvas's user space).
+void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
+                  const juce::Path* clipPath);
 } // namespace tinderui

@@ -28,6 +28,21 @@ juce::Rectangle<int> plateInterior (int designWidth, int designHeight)
     return juce::Rectangle<int> (inset, inset, designWidth - 2 * inset, designHeight - 2 * inset);
 }
 
+// Whether `area` lies where the body's fill covers every device pixel whole, at any scale the
+// editor allows (down to a half): clear of its edges and its rounded corners by two units more
+// than a device pixel can reach.
+bool insideBodyFill (juce::Rectangle<float> area, float w, float h)
+{
+    constexpr float margin = 4.0f;
+    const float left = kBodyInset + margin, top = kBodyInset + margin;
+    const float right = w - kBodyInset - margin, bottom = h - kBodyInset - margin;
+    if (area.getX() < left || area.getY() < top || area.getRight() > right || area.getBottom() > bottom)
+        return false;
+    // Beside the corners: within the straight part of the top and bottom or of the sides.
+    return (area.getX() >= left + kBodyCorner && area.getRight() <= right - kBodyCorner)
+           || (area.getY() >= top + kBodyCorner && area.getBottom() <= bottom - kBodyCorner);
+}
+
 // `hidden` is painted over later: specks wholly inside it are not drawn.
 void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce::Rectangle<float> hidden)
 {
@@ -42,9 +57,9 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce
     g.fillPath (body);
 
     {
-        juce::Graphics::ScopedSaveState clipToBody (g);
-        g.reduceClipRegion (body);
-
+        // The renderer sizes a shape's edge table to the whole clip: each speck is filled under a
+        // clip around it, cut to the body only where the body's edge passes near, so its fill
+        // covers a few rows instead of the face's, with the same pixels.
         const auto clip = g.getClipBounds().toFloat();
         const auto shade = juce::Colours::black;
         const auto fleck = juce::Colour (0xffffd3a8);
@@ -58,18 +73,25 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce
             // Both ellipses of a speck lie inside this box.
             const juce::Rectangle<float> box (x - s - 1.0f, y - s - 1.0f, 2.0f * s + 2.0f, 2.0f * s + 2.0f);
             const bool visible = clip.intersects (box) && ! hidden.contains (box);
-            if (visible)
-            {
-                g.setColour (shade.withAlpha (shadeAlpha));
-                g.fillEllipse (x - s + 0.6f, y - s + 0.8f, 2.0f * s, 2.0f * s);
-            }
             const float fleckAlpha = 0.04f + 0.06f * random.nextFloat();
-            if (visible)
-            {
-                g.setColour (fleck.withAlpha (fleckAlpha));
-                g.fillEllipse (x - 0.7f * s, y - 0.7f * s, 1.2f * s, s);
-            }
+            if (! visible)
+                continue;
+
+            const juce::Graphics::ScopedSaveState aroundSpeck (g);
+            const auto around = box.getSmallestIntegerContainer().expanded (2);
+            g.reduceClipRegion (around);
+            if (! insideBodyFill (around.toFloat(), w, h))
+                g.reduceClipRegion (body);
+            g.setColour (shade.withAlpha (shadeAlpha));
+            g.fillEllipse (x - s + 0.6f, y - s + 0.8f, 2.0f * s, 2.0f * s);
+            g.setColour (fleck.withAlpha (fleckAlpha));
+            g.fillEllipse (x - 0.7f * s, y - 0.7f * s, 1.2f * s, s);
         }
+    }
+
+    {
+        juce::Graphics::ScopedSaveState clipToBody (g);
+        g.reduceClipRegion (body);
 
         // Beyond its radius the sheen is fully transparent; filling only its reach saves most of
         // the body's area at the same pixels.
@@ -89,7 +111,9 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce
                             kBodyCorner, 1.0f);
 }
 
-void drawPlate (juce::Graphics& g, int designWidth, int designHeight)
+// `canvas`, when its image is not null, is the image g paints into with g's transform: the grain
+// then goes straight into it with the very pixels g would give.
+void drawPlate (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int designWidth, int designHeight)
 {
     const int plateWidth = designWidth - 60;
     const int plateHeight = designHeight - 60;
@@ -100,20 +124,35 @@ void drawPlate (juce::Graphics& g, int designWidth, int designHeight)
 
     juce::Path plate;
     plate.addRoundedRectangle (area, kPlateCorner);
-    tinderui::drawDropShadow (g, plate, juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 8, { 0, -1 }));
+    // The plate's opaque fills paint over its interior whole: neither the shadow under it nor
+    // the first fill needs to reach there.
+    const auto interior = plateInterior (designWidth, designHeight);
+    {
+        juce::Graphics::ScopedSaveState besideInterior (g);
+        if (! interior.isEmpty())
+            g.excludeClipRegion (interior);
+        tinderui::drawDropShadow (g, plate, juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 8, { 0, -1 }));
+    }
 
     {
         juce::Graphics::ScopedSaveState clipToPlate (g);
         g.reduceClipRegion (plate);
-        g.setColour (tinderui::Palette::nearBlack);
-        g.fillPath (plate);
+        {
+            juce::Graphics::ScopedSaveState besideInterior (g);
+            if (! interior.isEmpty())
+                g.excludeClipRegion (interior);
+            g.setColour (tinderui::Palette::nearBlack);
+            g.fillPath (plate);
+        }
         g.setGradientFill (juce::ColourGradient (tinderui::Palette::darkGrey, kPlateInset, kPlateInset,
                                                  tinderui::Palette::nearBlack,
                                                  static_cast<float> (plateWidth) / 2.0f + kPlateInset,
                                                  area.getBottom(), false));
         g.fillPath (plate);
         const auto& grain = tinderui::getTexture (tinderui::grainTexture, plateWidth, plateHeight);
-        if (grain.isValid())
+        if (grain.isValid() && canvas.image.isValid())
+            tinderui::drawImageAt (canvas, grain, static_cast<int> (kPlateInset), static_cast<int> (kPlateInset), 1.0f, &plate);
+        else if (grain.isValid())
             g.drawImageAt (grain, static_cast<int> (kPlateInset), static_cast<int> (kPlateInset));
     }
 
@@ -142,21 +181,28 @@ void drawTextIfVisible (juce::Graphics& g, const juce::String& text, juce::Recta
 
 void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
 {
+    juce::Image none;
+    drawFace (g, tinderui::ImageCanvas { none, {} }, width, height, style);
+}
+
+void drawFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int width, int height, const FaceStyle& style)
+{
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
     const auto W = static_cast<float> (style.designWidth);
     const auto H = static_cast<float> (style.designHeight);
 
-    g.fillAll (juce::Colour (0xff121110));
     {
-        // The plate paints over most of the body: its mottling and sheen are drawn only beside it.
+        // The plate paints over most of the body: the background, its mottling and sheen are
+        // drawn only beside it.
         juce::Graphics::ScopedSaveState besidePlate (g);
         const auto hidden = plateInterior (style.designWidth, style.designHeight);
         if (! hidden.isEmpty())
             g.excludeClipRegion (hidden);
+        g.fillAll (juce::Colour (0xff121110));
         drawBody (g, w, h, style, hidden.isEmpty() ? juce::Rectangle<float>() : hidden.toFloat());
     }
-    drawPlate (g, style.designWidth, style.designHeight);
+    drawPlate (g, canvas, style.designWidth, style.designHeight);
     drawScrews (g, W, H);
 
     g.setColour (tinderui::Palette::cream);
@@ -183,6 +229,13 @@ void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
     drawTextIfVisible (g, "TINDERVALE AUDIO", { W - 240.0f, 421.0f, 190.0f, 14.0f },
                        juce::Justification::centredRight);
 
+    if (const auto& speckle = tinderui::getTexture (tinderui::speckleTexture, width, height);
+        speckle.isValid() && canvas.image.isValid())
+    {
+        // Straight into the canvas: only the parts of the texture that hold specks are visited.
+        tinderui::drawImageAt (canvas, speckle, 0, 0, kSpeckleOpacity, nullptr);
+        return;
+    }
     g.setOpacity (kSpeckleOpacity);
     tinderui::drawSpeckleTexture (g, width, height);
     g.setOpacity (1.0f);

@@ -3,6 +3,8 @@
 // plate with four screws, the title block, three engraved grooves, the "ON" mark beside the pilot
 // lamp and the maker line. What differs between the products is gathered in FaceStyle.
 
+#include "kit/ImageResampling.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace pedal
@@ -25,6 +27,11 @@ struct FaceStyle
 // fall outside the clip are skipped (their random draws are still made), so repainting a small
 // light over the face costs little.
 void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style);
+
+// The same with `canvas` the image g paints into with g's transform, its clip left whole (a null
+// canvas image means none): the plate's grain and the speckle are then drawn straight into it
+// by the kit's resampler, with the very pixels g would give.
+void drawFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int width, int height, const FaceStyle& style);
 
 // Names everything drawFace draws from the style, so that faces of equal identity and size have
 // equal pixels: what a face shared by every editor showing it is kept under.

@@ -43,7 +43,8 @@ void Editor::Panel::paint (juce::Graphics& g)
     const int width = getWidth();
     const int height = getHeight();
     g.setOpacity (1.0f); // the face is opaque, whatever the caller left
-    face.draw (g, width, height, juce::Image::RGB, [this, width, height] (juce::Graphics& target)
-               { drawFace (target, width, height, faceStyle()); });
+    face.draw (g, width, height, juce::Image::RGB,
+               [this, width, height] (juce::Graphics& target, const tinderui::ImageCanvas& canvas)
+               { drawFace (target, canvas, width, height, faceStyle()); });
 }
 } // namespace pedal

@@ -159,3 +159,47 @@ TEST (ImageResampling, CopiesTranslationsAsJuceDoes)
     }
 }
 } // namespace
+
+// A canvas draw at an opacity and under a rounded path clip, as the pedal face draws its grain and
+// speckle, against the same draw through juce::Graphics: scaled, at a whole scale and unscaled.
+TEST (ImageResampling, CanvasDrawsAtAnOpacityUnderAPathAsJuceDoes)
+{
+    juce::Random random (20261226);
+    for (const float scale : { 0.5f, 0.75f, 1.0f, 1.37f, 2.0f, 2.0024f })
+        for (const float opacity : { 1.0f, 0.55f })
+            for (const bool sparse : { false, true })
+                for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+                {
+                    const auto source = randomSource (random, 61, 43, sparse);
+                    const int size = juce::roundToInt (80.0f * scale) + 1;
+                    const auto start = randomTarget (random, format, size, size, false);
+                    juce::Path clip;
+                    clip.addRoundedRectangle (6.0f, 5.0f, 58.0f, 44.0f, 7.0f);
+
+                    auto expected = start.createCopy();
+                    {
+                        juce::Graphics g (expected);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        g.reduceClipRegion (clip);
+                        g.setOpacity (opacity);
+                        g.drawImageAt (source, 4, 7);
+                    }
+                    auto actual = start.createCopy();
+                    tinderui::drawImageAt (tinderui::ImageCanvas { actual, juce::AffineTransform::scale (scale) }, source, 4, 7,
+                                           opacity, &clip);
+                    EXPECT_TRUE (sameBytes (expected, actual)) << "scale " << scale << " opacity " << opacity
+                                                               << (sparse ? " sparse" : " dense") << " format " << format;
+
+                    auto unclippedExpected = start.createCopy();
+                    {
+                        juce::Graphics g (unclippedExpected);
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        g.setOpacity (opacity);
+                        g.drawImageAt (source, 4, 7);
+                    }
+                    auto unclipped = start.createCopy();
+                    tinderui::drawImageAt (tinderui::ImageCanvas { unclipped, juce::AffineTransform::scale (scale) }, source, 4,
+                                           7, opacity, nullptr);
+                    EXPECT_TRUE (sameBytes (unclippedExpected, unclipped)) << "unclipped, scale " << scale << " opacity " << opacity;
+                }
+}
