@@ -81,8 +81,8 @@ struct EchoLoop
     float slowIncrement, fastIncrement, slowDepth, fastDepth;
 
     int writeL, writeR;
-    // Where the writes will be when read() is called: ahead of writeL/writeR while a chunk reads
-    // before it writes.
+    // Where the writes will be when nextPositions() is called: ahead of writeL/writeR while a
+    // chunk reads before it writes.
     int cursorL, cursorR;
     float delay, slowPhase, fastPhase;
     float lowL = 0.0f, lowR = 0.0f, highL = 0.0f, highR = 0.0f;
@@ -169,7 +169,9 @@ struct EchoLoop
         const float nearestL = shortest - wobble + kReadGuardSamples;
         const float nearestR = kRightTimeRatio * shortest - kRightWowRatio * wobble + kReadGuardSamples;
         const float nearest = std::min ({ nearestL, nearestR, longestL, longestR });
-        // A read at distance d touches slots up to d - 3 samples back; two more for the rounding.
+        // A read at distance d reaches up to the slot d - 2 behind its own sample's write, so the
+        // j-th sample of a chunk stays behind the chunk's first write while j < d - 2; three more
+        // samples of margin for the rounding of the glide and the wow.
         const float room = nearest - 5.0f;
         return room >= static_cast<float> (kMaxChunkSamples) ? kMaxChunkSamples : (room >= 0.0f ? static_cast<int> (room) : 0);
     }
