@@ -28,9 +28,10 @@ void EchoEditor::Panel::paint (juce::Graphics& g)
     const int width = getWidth();
     const int height = getHeight();
     g.setOpacity (1.0f); // the face is opaque, whatever the caller left
-    face.draw (g, width, height, juce::Image::RGB, [this, width, height] (juce::Graphics& target)
+    face.draw (g, width, height, juce::Image::RGB,
+               [this, width, height] (juce::Graphics& target, const tinderui::ImageCanvas& canvas)
                {
                    ++faceRenders;
-                   pedal::drawFace (target, width, height, faceStyle());
+                   pedal::drawFace (target, canvas, width, height, faceStyle());
                });
 }
