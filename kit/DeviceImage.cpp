@@ -363,10 +363,15 @@ void releaseSharedLayers()
     sharedImages().clear();
 }
 
-void releaseProcessImages()
+void releaseScaledImages()
 {
     releaseSharedLayers();
     releaseDeviceCache();
+}
+
+void releaseProcessImages()
+{
+    releaseScaledImages();
     releaseShadowMasks();
     releaseTextures();
 }

@@ -73,6 +73,11 @@ juce::String describeAppearance (const juce::Component& root);
 // A value as an appearance string holds it: every bit of it (a float passes exactly).
 juce::String describeValue (double value);
 
+// Forgets what the kit keeps at a device scale (shared layers and images, device bitmaps), not
+// what it keeps at design size (textures, shadow masks): what a window that settles on a size
+// not shown before meets.
+void releaseScaledImages();
+
 // Forgets everything the kit keeps for the whole process (shared layers, device bitmaps, shadow
 // masks, textures): what a benchmark of the first editor of a process starts from.
 void releaseProcessImages();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -295,21 +294,23 @@ private:
         return _mm_packs_epi32 (channels, channels);
     }
 
-    // PixelARGB::blend of a premultiplied pixel in 16-bit lanes over the pixel at `target`:
-    // each channel plus the target's times (256 - alpha) / 256, saturated, as its packed
-    // arithmetic gives.
+    // DestPixel::blend of a premultiplied pixel in 16-bit lanes over the pixel at `target`:
+    // each channel plus the target's times (256 - alpha) / 256, saturated, as the packed
+    // arithmetic of both PixelARGB and PixelRGB gives (an RGB pixel's bytes lie as an ARGB
+    // pixel's first three, and its missing alpha is not written back).
     static void blendOver (juce::uint8* target, __m128i source) noexcept
     {
+        constexpr size_t bytes = sizeof (DestPixel);
         const auto zero = _mm_setzero_si128();
         const auto alpha = _mm_shufflelo_epi16 (source, _MM_SHUFFLE (juce::PixelARGB::indexA, juce::PixelARGB::indexA,
                                                                      juce::PixelARGB::indexA, juce::PixelARGB::indexA));
         const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
         juce::uint32 bits = 0;
-        std::memcpy (&bits, target, 4);
+        std::memcpy (&bits, target, bytes);
         const auto under = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 (static_cast<int> (bits)), zero);
         const auto mixed = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (under, keep), 8));
         bits = static_cast<juce::uint32> (_mm_cvtsi128_si32 (_mm_packus_epi16 (mixed, zero)));
-        std::memcpy (target, &bits, 4);
+        std::memcpy (target, &bits, bytes);
     }
 #endif
 
@@ -385,17 +386,15 @@ private:
     void interiorPixels (int x, int from, int to, const juce::uint8* row, int alphaLevel) noexcept
     {
 #if defined(__SSE2__)
-        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+        static_assert (sizeof (juce::PixelARGB) == 4 && sizeof (juce::PixelRGB) == 3);
+        if (alphaLevel >= 0xfe && dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
-            if (alphaLevel >= 0xfe)
+            for (int i = from; i < to; ++i)
             {
-                for (int i = from; i < to; ++i)
-                {
-                    const int hx = positions[static_cast<size_t> (i)];
-                    blendOver (line + (x + i) * dest.pixelStride, fastFourPixelAverageLanes (row + (hx >> 8) * 4, hx & 255));
-                }
-                return;
+                const int hx = positions[static_cast<size_t> (i)];
+                blendOver (line + (x + i) * dest.pixelStride, fastFourPixelAverageLanes (row + (hx >> 8) * 4, hx & 255));
             }
+            return;
         }
 #endif
         for (int i = from; i < to; ++i)
@@ -464,23 +463,31 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
         const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
         int x = area.getX();
 #if defined(__SSE2__)
-        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+        // Four at a time in 16-bit lanes: each channel plus the target's times (256 - alpha) / 256,
+        // saturated, as the packed arithmetic of PixelARGB and PixelRGB gives. An RGB pixel's
+        // three bytes lie as an ARGB pixel's first three; they are gathered into and scattered
+        // from whole words, its missing alpha coming out unused.
+        if (dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
-            // Four at a time in 16-bit lanes: each channel plus the target's times
-            // (256 - alpha) / 256, saturated, as the packed arithmetic gives.
+            constexpr size_t bytes = sizeof (DestPixel);
             const auto zero = _mm_setzero_si128();
             const auto full = _mm_set1_epi16 (256);
             constexpr int a = juce::PixelARGB::indexA;
             for (; x + 4 <= area.getRight(); x += 4, s += 4, d += 4)
             {
                 const auto source4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
-                const auto target4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
+                alignas (16) juce::uint32 words[4] = {};
+                for (size_t i = 0; i < 4; ++i)
+                    std::memcpy (&words[i], reinterpret_cast<const juce::uint8*> (d) + i * bytes, bytes);
+                const auto target4 = _mm_load_si128 (reinterpret_cast<const __m128i*> (words));
                 const auto sLow = _mm_unpacklo_epi8 (source4, zero), sHigh = _mm_unpackhi_epi8 (source4, zero);
                 const auto alphaLow = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
                 const auto alphaHigh = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
                 const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (target4, zero), _mm_sub_epi16 (full, alphaLow)), 8));
                 const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (target4, zero), _mm_sub_epi16 (full, alphaHigh)), 8));
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
+                _mm_store_si128 (reinterpret_cast<__m128i*> (words), _mm_packus_epi16 (low, high));
+                for (size_t i = 0; i < 4; ++i)
+                    std::memcpy (reinterpret_cast<juce::uint8*> (d) + i * bytes, &words[i], bytes);
             }
         }
 #endif

@@ -1,4 +1,5 @@
 #include "kit/PanelDrawing.h"
+#include "kit/CanvasGradient.h"
 #include "kit/DeviceCache.h"
 #include "kit/Palette.h"
 #include "kit/ShadowMask.h"
@@ -223,8 +224,13 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
     g.fillRect (area);
 
     const float innerW = juce::jmax (juce::jmax (W - k, 0.0f) - k, 0.0f);
-    g.setGradientFill (linearGradient (Palette::darkGrey, X + k, Y, Palette::nearBlack, X + k + 0.45f * innerW, Y + H));
-    g.fillRect (juce::Rectangle<float> (X + k, Y, innerW, H));
+    const auto shade = linearGradient (Palette::darkGrey, X + k, Y, Palette::nearBlack, X + k + 0.45f * innerW, Y + H);
+    const juce::Rectangle<float> inner (X + k, Y, innerW, H);
+    if (! inner.isEmpty() && (canvas == nullptr || ! fillRectWithGradient (*canvas, inner, shade)))
+    {
+        g.setGradientFill (shade);
+        g.fillRect (inner);
+    }
 
     if (const auto& grain = getTexture (grainTexture, bounds.getWidth(), bounds.getHeight()); grain.isValid())
     {
@@ -258,12 +264,15 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int ch
 void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Rectangle<int> bounds, int cheekWidth)
 {
     // A full-window background costs a resampled grain texture and two gradients over every
-    // device pixel; the finished picture is kept at device resolution and copied instead
-    // whenever the context maps it onto whole device pixels.
-    // On a panel shorter than that the top knot of a cheek can reach above it by more than the
-    // margin the copy keeps; none of the family's panels is.
+    // device pixel; for a caller that paints it again and again the finished picture is kept at
+    // device resolution and copied instead whenever the context maps it onto whole device pixels.
+    // A caller with a canvas keeps what it paints itself (a layer at device resolution): the
+    // background goes straight into that, its costliest parts through the canvas, where a copy of
+    // its own would only be one more window-sized image to fill and then copy.
+    // On a panel shorter than kMinCachedPanelHeight the top knot of a cheek can reach above it by
+    // more than the margin the copy keeps; none of the family's panels is.
     const auto* own = canvas.image.isValid() ? &canvas : nullptr;
-    if (bounds.getHeight() < kMinCachedPanelHeight)
+    if (own != nullptr || bounds.getHeight() < kMinCachedPanelHeight)
     {
         paintBackground (g, bounds, cheekWidth, own);
         return;
@@ -272,9 +281,8 @@ void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Re
     const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
     if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
                                   [&] (juce::Graphics& painter, const ImageCanvas& bitmap)
-                                  { paintBackground (painter, bounds, cheekWidth, &bitmap); },
-                                  own))
-        paintBackground (g, bounds, cheekWidth, own);
+                                  { paintBackground (painter, bounds, cheekWidth, &bitmap); }))
+        paintBackground (g, bounds, cheekWidth);
 }
 
 void drawGroove (juce::Graphics& g, juce::Line<float> line)

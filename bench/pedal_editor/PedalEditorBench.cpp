@@ -116,10 +116,10 @@ void BM_AnotherEditorAtAShownScale (benchmark::State& state)
 }
 
 // Paints after the window took a size one pixel different each time: `hold` false is the settled
-// face rendered at its new scale, true is a live drag that holds the old image. The faces shared
-// by the process are forgotten before each settled paint, as for a size not shown before; with
-// `newSize` so is everything else the kit keeps (textures, shadows), as for the first editor of
-// a process settling on a size.
+// face rendered at its new scale, true is a live drag that holds the old image. What the kit
+// keeps at a device scale is forgotten before each settled paint, as for a size not shown before
+// (the two sizes taken in turn would otherwise find each other's); with `newSize` so is what it
+// keeps at design size (textures, shadow masks), as for the first editor of a process.
 void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = false)
 {
     DriveEditor drive (scaleOf (state));
@@ -143,7 +143,7 @@ void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = fals
         if (newSize)
             tinderui::releaseProcessImages();
         else if (! hold)
-            tinderui::releaseSharedLayers();
+            tinderui::releaseScaledImages();
         state.ResumeTiming();
         juce::Graphics g (image);
         drive.editor->paintEntireComponent (g, true);

@@ -79,7 +79,7 @@ void BM_FirstPaintAfterResize (benchmark::State& state)
         const int w = width + 2 * (step % 2);
         rig.editor->setSize (w, juce::roundToInt ((float) w * 548.0f / 1100.0f));
         rig.newImage();
-        tinderui::releaseSharedLayers(); // as for a size not shown before
+        tinderui::releaseScaledImages(); // as for a size not shown before
         state.ResumeTiming();
 
         rig.paint();

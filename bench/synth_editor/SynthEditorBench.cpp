@@ -57,12 +57,13 @@ void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = fals
         if (hold && cache != nullptr)
             cache->holdScale(); // as resized() does for a window on screen
         rig.newImage();
-        // The faces shared by the process are forgotten before each settled paint, as for a size
-        // not shown before; for a new size so is everything else the kit keeps.
+        // What the kit keeps at a device scale is forgotten before each settled paint, as for a
+        // size not shown before (the two sizes taken in turn would otherwise find each other's);
+        // with `newSize` so is what it keeps at design size, as for the first editor of a process.
         if (newSize)
             tinderui::releaseProcessImages();
         else if (! hold)
-            tinderui::releaseSharedLayers();
+            tinderui::releaseScaledImages();
         state.ResumeTiming();
 
         rig.paint();

@@ -1,0 +1,20 @@
+#pragma once
+// Filling a rectangle with a linear gradient straight into a canvas's image, with the very pixels
+// JUCE's software renderer gives, without the edge table and the per-pixel dispatch it builds
+// for every fill: a window-sized gradient at twice the design size costs it some 20 ms.
+// Message thread only.
+
+#include "kit/ImageResampling.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tinderui
+{
+// Fills `area` (the canvas's user space) with `gradient` as the canvas's Graphics would after
+// setGradientFill (gradient) and setOpacity (opacity), with its clip whole, and returns true; or
+// returns false, drawing nothing, when the fill is one it does not take (a radial gradient, an
+// ARGB/RGB image it cannot write, an area that does not cover whole device pixels, a rotating
+// transform): the caller then fills through its Graphics.
+bool fillRectWithGradient (const ImageCanvas& canvas, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
+                           float opacity = 1.0f);
+} // namespace tinderui
