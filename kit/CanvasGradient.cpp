@@ -135,13 +135,30 @@ void storeRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, 
         }
     }
 
+    const int last = area.getRight() - 1;
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         index.setY (y);
         auto* pixel = data.getPixelPointer (area.getX(), y);
-        const int last = area.getRight() - 1;
-        for (int x = area.getX(); x < last; ++x, pixel += bytes)
-            std::memcpy (pixel, &words[static_cast<size_t> (index.index (x))], 4);
+        if (index.vertical)
+        {
+            // One colour along the row.
+            const auto word = words[static_cast<size_t> (index.index (0))];
+            for (int x = area.getX(); x < last; ++x, pixel += bytes)
+                std::memcpy (pixel, &word, 4);
+        }
+        else
+        {
+            // x * scale - start, stepped by the scale: the same 32-bit sums the iterator forms.
+            auto position = static_cast<std::uint32_t> (area.getX()) * static_cast<std::uint32_t> (index.scale)
+                            - static_cast<std::uint32_t> (index.start);
+            const auto step = static_cast<std::uint32_t> (index.scale);
+            for (int x = area.getX(); x < last; ++x, pixel += bytes, position += step)
+            {
+                const int entry = juce::jlimit (0, index.numEntries, static_cast<int> (position) >> LinearIndex::kScaleBits);
+                std::memcpy (pixel, &words[static_cast<size_t> (entry)], 4);
+            }
+        }
         std::memcpy (pixel, &words[static_cast<size_t> (index.index (last))], bytes);
     }
 }

@@ -208,10 +208,12 @@ private:
         columns.set (xStart, xEnd, width, -128);
         positions.resize (static_cast<size_t> (width));
         int fractions = 0;
-        for (auto& p : positions)
+        halfSteps = true;
+        for (size_t i = 0; i < positions.size(); ++i)
         {
-            p = columns.n;
-            fractions |= p & 15;
+            positions[i] = columns.n;
+            fractions |= columns.n & 15;
+            halfSteps = halfSteps && (i == 0 || positions[i] - positions[i - 1] == 128);
             columns.next();
         }
         onSixteenths = fractions == 0;
@@ -427,12 +429,88 @@ private:
         };
 
         int i = from;
+        if (halfSteps)
+        {
+            // Twice the size: two pixels in a row read the same two columns at sixteenths eight
+            // apart, so each pair loads its source once.
+            const auto pair = [&] (int first)
+            {
+                const int hx = positions[static_cast<size_t> (first)];
+                const int a = (hx & 255) >> 4;
+                const auto* s = row + (hx >> 8) * 4;
+                const auto above = columnPairs (s), below = columnPairs (s + stride);
+                const auto left = _mm_add_epi32 (_mm_madd_epi16 (above, weightsAbove[a]), _mm_madd_epi16 (below, weightsBelow[a]));
+                const auto right = _mm_add_epi32 (_mm_madd_epi16 (above, weightsAbove[a + 8]), _mm_madd_epi16 (below, weightsBelow[a + 8]));
+                return _mm_packs_epi32 (_mm_srli_epi32 (_mm_add_epi32 (left, half), 8), _mm_srli_epi32 (_mm_add_epi32 (right, half), 8));
+            };
+            // A span that starts in the second half of a column starts with a pixel of its own.
+            if (i < to && (positions[static_cast<size_t> (i)] & 255) >= 128)
+            {
+                const auto one = average (i);
+                blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
+                ++i;
+            }
+            for (; i + 4 <= to; i += 4)
+                blendFourOver (line + (x + i) * dest.pixelStride, pair (i), pair (i + 2));
+            for (; i + 2 <= to; i += 2)
+                blendTwoOver (line + (x + i) * dest.pixelStride, pair (i));
+        }
+        for (; i + 4 <= to; i += 4)
+            blendFourOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)),
+                           _mm_packs_epi32 (average (i + 2), average (i + 3)));
         for (; i + 2 <= to; i += 2)
             blendTwoOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)));
         if (i < to)
         {
             const auto one = average (i);
             blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
+        }
+    }
+
+    // blendOver for four pixels side by side, two in each register, the first in the low lanes.
+    // An RGB target's twelve bytes are spread into four words and gathered back; each word but
+    // the last is stored whole over the next pixel's first byte, which the next store rewrites.
+    static void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
+    {
+        constexpr size_t bytes = sizeof (DestPixel);
+        constexpr int a = juce::PixelARGB::indexA;
+        const auto zero = _mm_setzero_si128();
+        const auto full = _mm_set1_epi16 (256);
+        const auto keepOf = [&] (__m128i source)
+        {
+            return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a)));
+        };
+
+        __m128i under;
+        if constexpr (bytes == 4)
+        {
+            under = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (target));
+        }
+        else
+        {
+            alignas (16) juce::uint8 packed[16] = {};
+            std::memcpy (packed, target, 4 * bytes);
+            const auto v = _mm_load_si128 (reinterpret_cast<const __m128i*> (packed));
+            under = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
+                                        _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
+        }
+        const auto low = _mm_add_epi16 (first, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (under, zero), keepOf (first)), 8));
+        const auto high = _mm_add_epi16 (second, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (under, zero), keepOf (second)), 8));
+        const auto mixed = _mm_packus_epi16 (low, high);
+
+        if constexpr (bytes == 4)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (target), mixed);
+        }
+        else
+        {
+            const auto word = [] (__m128i v) { return static_cast<juce::uint32> (_mm_cvtsi128_si32 (v)); };
+            const juce::uint32 words[4] = { word (mixed), word (_mm_srli_si128 (mixed, 4)), word (_mm_srli_si128 (mixed, 8)),
+                                            word (_mm_srli_si128 (mixed, 12)) };
+            std::memcpy (target, &words[0], 4);
+            std::memcpy (target + bytes, &words[1], 4);
+            std::memcpy (target + 2 * bytes, &words[2], 4);
+            std::memcpy (target + 3 * bytes, &words[3], bytes);
         }
     }
 
@@ -519,6 +597,7 @@ private:
 #endif
     std::vector<int> positions;
     bool onSixteenths = false; // every source column position a whole sixteenth of a pixel
+    bool halfSteps = false;    // each position half a source pixel past the last (twice the size)
     int cachedX = 0, cachedWidth = -1, cachedStart = 0, cachedEnd = 0;
 #if defined(__SSE2__)
     // Per sixteenth of a column, the pixel's weights over its two columns, for the row above and
