@@ -95,6 +95,58 @@ struct Occupancy
     }
 };
 
+#if defined(__SSE2__)
+// DestPixel::blend of four premultiplied pixels in 16-bit lanes over the four at `target`, two
+// in each register, the first in the low lanes: each channel plus the target's times
+// (256 - alpha) / 256, saturated, as the packed arithmetic of PixelARGB and PixelRGB gives (an
+// RGB pixel's bytes lie as an ARGB pixel's first three). An RGB target's twelve bytes are spread into four words and gathered back; each word but
+// the last is stored whole over the next pixel's first byte, which the next store rewrites.
+template <typename DestPixel>
+void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
+{
+    constexpr size_t bytes = sizeof (DestPixel);
+    constexpr int a = juce::PixelARGB::indexA;
+    const auto zero = _mm_setzero_si128();
+    const auto full = _mm_set1_epi16 (256);
+    const auto keepOf = [&] (__m128i source)
+    {
+        return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a)));
+    };
+
+    __m128i under;
+    if constexpr (bytes == 4)
+    {
+        under = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (target));
+    }
+    else
+    {
+        alignas (16) juce::uint8 packed[16] = {};
+        std::memcpy (packed, target, 4 * bytes);
+        const auto v = _mm_load_si128 (reinterpret_cast<const __m128i*> (packed));
+        under = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
+                                    _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
+    }
+    const auto low = _mm_add_epi16 (first, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (under, zero), keepOf (first)), 8));
+    const auto high = _mm_add_epi16 (second, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (under, zero), keepOf (second)), 8));
+    const auto mixed = _mm_packus_epi16 (low, high);
+
+    if constexpr (bytes == 4)
+    {
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target), mixed);
+    }
+    else
+    {
+        const auto word = [] (__m128i v) { return static_cast<juce::uint32> (_mm_cvtsi128_si32 (v)); };
+        const juce::uint32 words[4] = { word (mixed), word (_mm_srli_si128 (mixed, 4)), word (_mm_srli_si128 (mixed, 8)),
+                                        word (_mm_srli_si128 (mixed, 12)) };
+        std::memcpy (target, &words[0], 4);
+        std::memcpy (target + bytes, &words[1], 4);
+        std::memcpy (target + 2 * bytes, &words[2], 4);
+        std::memcpy (target + 3 * bytes, &words[3], bytes);
+    }
+}
+#endif
+
 template <typename DestPixel>
 class ResamplingFill
 {
@@ -451,12 +503,12 @@ private:
                 ++i;
             }
             for (; i + 4 <= to; i += 4)
-                blendFourOver (line + (x + i) * dest.pixelStride, pair (i), pair (i + 2));
+                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, pair (i), pair (i + 2));
             for (; i + 2 <= to; i += 2)
                 blendTwoOver (line + (x + i) * dest.pixelStride, pair (i));
         }
         for (; i + 4 <= to; i += 4)
-            blendFourOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)),
+            blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)),
                            _mm_packs_epi32 (average (i + 2), average (i + 3)));
         for (; i + 2 <= to; i += 2)
             blendTwoOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)));
@@ -464,53 +516,6 @@ private:
         {
             const auto one = average (i);
             blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
-        }
-    }
-
-    // blendOver for four pixels side by side, two in each register, the first in the low lanes.
-    // An RGB target's twelve bytes are spread into four words and gathered back; each word but
-    // the last is stored whole over the next pixel's first byte, which the next store rewrites.
-    static void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
-    {
-        constexpr size_t bytes = sizeof (DestPixel);
-        constexpr int a = juce::PixelARGB::indexA;
-        const auto zero = _mm_setzero_si128();
-        const auto full = _mm_set1_epi16 (256);
-        const auto keepOf = [&] (__m128i source)
-        {
-            return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a)));
-        };
-
-        __m128i under;
-        if constexpr (bytes == 4)
-        {
-            under = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (target));
-        }
-        else
-        {
-            alignas (16) juce::uint8 packed[16] = {};
-            std::memcpy (packed, target, 4 * bytes);
-            const auto v = _mm_load_si128 (reinterpret_cast<const __m128i*> (packed));
-            under = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
-                                        _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
-        }
-        const auto low = _mm_add_epi16 (first, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (under, zero), keepOf (first)), 8));
-        const auto high = _mm_add_epi16 (second, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (under, zero), keepOf (second)), 8));
-        const auto mixed = _mm_packus_epi16 (low, high);
-
-        if constexpr (bytes == 4)
-        {
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (target), mixed);
-        }
-        else
-        {
-            const auto word = [] (__m128i v) { return static_cast<juce::uint32> (_mm_cvtsi128_si32 (v)); };
-            const juce::uint32 words[4] = { word (mixed), word (_mm_srli_si128 (mixed, 4)), word (_mm_srli_si128 (mixed, 8)),
-                                            word (_mm_srli_si128 (mixed, 12)) };
-            std::memcpy (target, &words[0], 4);
-            std::memcpy (target + bytes, &words[1], 4);
-            std::memcpy (target + 2 * bytes, &words[2], 4);
-            std::memcpy (target + 3 * bytes, &words[3], bytes);
         }
     }
 
@@ -626,31 +631,14 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
         const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
         int x = area.getX();
 #if defined(__SSE2__)
-        // Four at a time in 16-bit lanes: each channel plus the target's times (256 - alpha) / 256,
-        // saturated, as the packed arithmetic of PixelARGB and PixelRGB gives. An RGB pixel's
-        // three bytes lie as an ARGB pixel's first three; they are gathered into and scattered
-        // from whole words, its missing alpha coming out unused.
         if (dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
-            constexpr size_t bytes = sizeof (DestPixel);
             const auto zero = _mm_setzero_si128();
-            const auto full = _mm_set1_epi16 (256);
-            constexpr int a = juce::PixelARGB::indexA;
             for (; x + 4 <= area.getRight(); x += 4, s += 4, d += 4)
             {
                 const auto source4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
-                alignas (16) juce::uint32 words[4] = {};
-                for (size_t i = 0; i < 4; ++i)
-                    std::memcpy (&words[i], reinterpret_cast<const juce::uint8*> (d) + i * bytes, bytes);
-                const auto target4 = _mm_load_si128 (reinterpret_cast<const __m128i*> (words));
-                const auto sLow = _mm_unpacklo_epi8 (source4, zero), sHigh = _mm_unpackhi_epi8 (source4, zero);
-                const auto alphaLow = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
-                const auto alphaHigh = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
-                const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (target4, zero), _mm_sub_epi16 (full, alphaLow)), 8));
-                const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (target4, zero), _mm_sub_epi16 (full, alphaHigh)), 8));
-                _mm_store_si128 (reinterpret_cast<__m128i*> (words), _mm_packus_epi16 (low, high));
-                for (size_t i = 0; i < 4; ++i)
-                    std::memcpy (reinterpret_cast<juce::uint8*> (d) + i * bytes, &words[i], bytes);
+                blendFourOver<DestPixel> (reinterpret_cast<juce::uint8*> (d), _mm_unpacklo_epi8 (source4, zero),
+                                          _mm_unpackhi_epi8 (source4, zero));
             }
         }
 #endif
@@ -895,7 +883,7 @@ bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, i
         return true; // the clip comes out empty and nothing is filled
 
     // The whole canvas as a clip, cut to the mask's outline, then line by line to its alpha.
-    juce::EdgeTable clip (juce::RectangleList<int> (image.getBounds()));
+    juce::EdgeTable clip { juce::RectangleList<int> (image.getBounds()) };
     {
         juce::Path outline;
         outline.addRectangle (0.0f, 0.0f, static_cast<float> (mask.getWidth()), static_cast<float> (mask.getHeight()));
