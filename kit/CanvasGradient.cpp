@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace tinderui
 {
@@ -99,21 +101,65 @@ struct LinearIndex
 
 template <typename DestPixel>
 void fillRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, LinearIndex& index,
-               const juce::PixelARGB* table, bool opaque)
+               const juce::PixelARGB* table)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         index.setY (y);
         auto* pixel = reinterpret_cast<DestPixel*> (data.getPixelPointer (area.getX(), y));
         for (int x = area.getX(); x < area.getRight(); ++x, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
+            pixel->blend (table[index.index (x)]);
+    }
+}
+
+// An opaque colour blends to itself exactly (the target's share, times one and shifted down by
+// eight bits, is nothing), so an opaque gradient is a plain store of each entry's bytes: a whole
+// word per pixel, laid over the next pixel's first byte for a three-byte one and that byte
+// written again with the next, the row's last pixel stored in its own bytes.
+void storeRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, LinearIndex& index,
+                const juce::PixelARGB* table, int entries)
+{
+    const auto bytes = static_cast<size_t> (data.pixelStride);
+    std::vector<juce::uint32> words (static_cast<size_t> (entries));
+    for (int i = 0; i < entries; ++i)
+    {
+        if (bytes == 4)
         {
-            // An opaque colour blends to itself exactly: the target's share, times one and shifted
-            // down by eight bits, is nothing.
-            if (opaque)
-                pixel->set (table[index.index (x)]);
-            else
-                pixel->blend (table[index.index (x)]);
+            std::memcpy (&words[static_cast<size_t> (i)], &table[i], 4);
         }
+        else
+        {
+            juce::PixelRGB rgb;
+            rgb.set (table[i]);
+            std::memcpy (&words[static_cast<size_t> (i)], &rgb, 3);
+        }
+    }
+
+    const int last = area.getRight() - 1;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        index.setY (y);
+        auto* pixel = data.getPixelPointer (area.getX(), y);
+        if (index.vertical)
+        {
+            // One colour along the row.
+            const auto word = words[static_cast<size_t> (index.index (0))];
+            for (int x = area.getX(); x < last; ++x, pixel += bytes)
+                std::memcpy (pixel, &word, 4);
+        }
+        else
+        {
+            // x * scale - start, stepped by the scale: the same 32-bit sums the iterator forms.
+            auto position = static_cast<std::uint32_t> (area.getX()) * static_cast<std::uint32_t> (index.scale)
+                            - static_cast<std::uint32_t> (index.start);
+            const auto step = static_cast<std::uint32_t> (index.scale);
+            for (int x = area.getX(); x < last; ++x, pixel += bytes, position += step)
+            {
+                const int entry = juce::jlimit (0, index.numEntries, static_cast<int> (position) >> LinearIndex::kScaleBits);
+                std::memcpy (pixel, &words[static_cast<size_t> (entry)], 4);
+            }
+        }
+        std::memcpy (pixel, &words[static_cast<size_t> (index.index (last))], bytes);
     }
 }
 
@@ -170,10 +216,12 @@ bool fillRectWithGradient (const ImageCanvas& canvas, juce::Rectangle<float> are
 
     LinearIndex index (fill, t, entries - 1);
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    if (image.getFormat() == juce::Image::ARGB)
-        fillRows<juce::PixelARGB> (data, pixels, index, table, opaque);
+    if (opaque && (data.pixelStride == 3 || data.pixelStride == 4))
+        storeRows (data, pixels, index, table, entries);
+    else if (image.getFormat() == juce::Image::ARGB)
+        fillRows<juce::PixelARGB> (data, pixels, index, table);
     else
-        fillRows<juce::PixelRGB> (data, pixels, index, table, opaque);
+        fillRows<juce::PixelRGB> (data, pixels, index, table);
     return true;
 }
 } // namespace tinderui

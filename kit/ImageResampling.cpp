@@ -207,11 +207,16 @@ private:
         SpanStepper columns;
         columns.set (xStart, xEnd, width, -128);
         positions.resize (static_cast<size_t> (width));
-        for (auto& p : positions)
+        int fractions = 0;
+        halfSteps = true;
+        for (size_t i = 0; i < positions.size(); ++i)
         {
-            p = columns.n;
+            positions[i] = columns.n;
+            fractions |= columns.n & 15;
+            halfSteps = halfSteps && (i == 0 || positions[i] - positions[i - 1] == 128);
             columns.next();
         }
+        onSixteenths = fractions == 0;
         cachedX = x;
         cachedWidth = width;
         cachedStart = xStart;
@@ -383,10 +388,160 @@ private:
         }
     }
 
+#if defined(__SSE2__)
+    // interiorPixels at full opacity for a span whose source positions all fall on sixteenths of
+    // a pixel (a power-of-two scale on whole device pixels gives quarters or halves). Each of the
+    // four weights, (256 - subX) (256 - subY) and so on, is then 256 times a whole number w of at
+    // most 256, and the renderer's (128 * 256 + sum of weight x channel) >> 16 is exactly
+    // (128 + sum of w x channel) >> 8: products and sums small enough for 16-bit multiplies
+    // summed in pairs, two pixels a step.
+    void sixteenthsPixels (int x, int from, int to, const juce::uint8* row) noexcept
+    {
+        const int b = (spanY & 255) >> 4;
+        if (weightsRow != b)
+        {
+            for (int a = 0; a < 16; ++a)
+            {
+                const auto pair = [] (int left, int right) { return _mm_set1_epi32 ((right << 16) | left); };
+                weightsAbove[a] = pair ((16 - a) * (16 - b), a * (16 - b));
+                weightsBelow[a] = pair ((16 - a) * b, a * b);
+            }
+            weightsRow = b;
+        }
+
+        const auto zero = _mm_setzero_si128();
+        const auto half = _mm_set1_epi32 (128);
+        const int stride = src.lineStride;
+        // A pixel's channels over its two columns, each channel's pair side by side.
+        const auto columnPairs = [zero] (const juce::uint8* s)
+        {
+            const auto both = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s));
+            return _mm_unpacklo_epi8 (_mm_unpacklo_epi8 (both, _mm_srli_si128 (both, 4)), zero);
+        };
+        const auto average = [&] (int i)
+        {
+            const int hx = positions[static_cast<size_t> (i)];
+            const int a = (hx & 255) >> 4;
+            const auto* s = row + (hx >> 8) * 4;
+            const auto sum = _mm_add_epi32 (_mm_madd_epi16 (columnPairs (s), weightsAbove[a]),
+                                            _mm_madd_epi16 (columnPairs (s + stride), weightsBelow[a]));
+            return _mm_srli_epi32 (_mm_add_epi32 (sum, half), 8);
+        };
+
+        int i = from;
+        if (halfSteps)
+        {
+            // Twice the size: two pixels in a row read the same two columns at sixteenths eight
+            // apart, so each pair loads its source once.
+            const auto pair = [&] (int first)
+            {
+                const int hx = positions[static_cast<size_t> (first)];
+                const int a = (hx & 255) >> 4;
+                const auto* s = row + (hx >> 8) * 4;
+                const auto above = columnPairs (s), below = columnPairs (s + stride);
+                const auto left = _mm_add_epi32 (_mm_madd_epi16 (above, weightsAbove[a]), _mm_madd_epi16 (below, weightsBelow[a]));
+                const auto right = _mm_add_epi32 (_mm_madd_epi16 (above, weightsAbove[a + 8]), _mm_madd_epi16 (below, weightsBelow[a + 8]));
+                return _mm_packs_epi32 (_mm_srli_epi32 (_mm_add_epi32 (left, half), 8), _mm_srli_epi32 (_mm_add_epi32 (right, half), 8));
+            };
+            // A span that starts in the second half of a column starts with a pixel of its own.
+            if (i < to && (positions[static_cast<size_t> (i)] & 255) >= 128)
+            {
+                const auto one = average (i);
+                blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
+                ++i;
+            }
+            for (; i + 4 <= to; i += 4)
+                blendFourOver (line + (x + i) * dest.pixelStride, pair (i), pair (i + 2));
+            for (; i + 2 <= to; i += 2)
+                blendTwoOver (line + (x + i) * dest.pixelStride, pair (i));
+        }
+        for (; i + 4 <= to; i += 4)
+            blendFourOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)),
+                           _mm_packs_epi32 (average (i + 2), average (i + 3)));
+        for (; i + 2 <= to; i += 2)
+            blendTwoOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)));
+        if (i < to)
+        {
+            const auto one = average (i);
+            blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
+        }
+    }
+
+    // blendOver for four pixels side by side, two in each register, the first in the low lanes.
+    // An RGB target's twelve bytes are spread into four words and gathered back; each word but
+    // the last is stored whole over the next pixel's first byte, which the next store rewrites.
+    static void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
+    {
+        constexpr size_t bytes = sizeof (DestPixel);
+        constexpr int a = juce::PixelARGB::indexA;
+        const auto zero = _mm_setzero_si128();
+        const auto full = _mm_set1_epi16 (256);
+        const auto keepOf = [&] (__m128i source)
+        {
+            return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a)));
+        };
+
+        __m128i under;
+        if constexpr (bytes == 4)
+        {
+            under = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (target));
+        }
+        else
+        {
+            alignas (16) juce::uint8 packed[16] = {};
+            std::memcpy (packed, target, 4 * bytes);
+            const auto v = _mm_load_si128 (reinterpret_cast<const __m128i*> (packed));
+            under = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
+                                        _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
+        }
+        const auto low = _mm_add_epi16 (first, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (under, zero), keepOf (first)), 8));
+        const auto high = _mm_add_epi16 (second, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (under, zero), keepOf (second)), 8));
+        const auto mixed = _mm_packus_epi16 (low, high);
+
+        if constexpr (bytes == 4)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (target), mixed);
+        }
+        else
+        {
+            const auto word = [] (__m128i v) { return static_cast<juce::uint32> (_mm_cvtsi128_si32 (v)); };
+            const juce::uint32 words[4] = { word (mixed), word (_mm_srli_si128 (mixed, 4)), word (_mm_srli_si128 (mixed, 8)),
+                                            word (_mm_srli_si128 (mixed, 12)) };
+            std::memcpy (target, &words[0], 4);
+            std::memcpy (target + bytes, &words[1], 4);
+            std::memcpy (target + 2 * bytes, &words[2], 4);
+            std::memcpy (target + 3 * bytes, &words[3], bytes);
+        }
+    }
+
+    // blendOver for two pixels side by side, the first in the low four lanes.
+    static void blendTwoOver (juce::uint8* target, __m128i source) noexcept
+    {
+        constexpr size_t bytes = sizeof (DestPixel);
+        constexpr int a = juce::PixelARGB::indexA;
+        const auto zero = _mm_setzero_si128();
+        const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
+        const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+        juce::uint32 words[2] = {};
+        std::memcpy (&words[0], target, bytes);
+        std::memcpy (&words[1], target + bytes, bytes);
+        const auto under = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (words)), zero);
+        const auto mixed = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (under, keep), 8));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (words), _mm_packus_epi16 (mixed, zero));
+        std::memcpy (target, &words[0], bytes);
+        std::memcpy (target + bytes, &words[1], bytes);
+    }
+#endif
+
     void interiorPixels (int x, int from, int to, const juce::uint8* row, int alphaLevel) noexcept
     {
 #if defined(__SSE2__)
         static_assert (sizeof (juce::PixelARGB) == 4 && sizeof (juce::PixelRGB) == 3);
+        if (alphaLevel >= 0xfe && dest.pixelStride == static_cast<int> (sizeof (DestPixel)) && onSixteenths && (spanY & 15) == 0)
+        {
+            sixteenthsPixels (x, from, to, row);
+            return;
+        }
         if (alphaLevel >= 0xfe && dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
             for (int i = from; i < to; ++i)
@@ -441,7 +596,15 @@ private:
     __m128i rowWeights = _mm_setzero_si128();
 #endif
     std::vector<int> positions;
+    bool onSixteenths = false; // every source column position a whole sixteenth of a pixel
+    bool halfSteps = false;    // each position half a source pixel past the last (twice the size)
     int cachedX = 0, cachedWidth = -1, cachedStart = 0, cachedEnd = 0;
+#if defined(__SSE2__)
+    // Per sixteenth of a column, the pixel's weights over its two columns, for the row above and
+    // the row below: see sixteenthsPixels.
+    __m128i weightsAbove[16] {}, weightsBelow[16] {};
+    int weightsRow = -1;
+#endif
 };
 
 // The renderer's copying path for a translation, over the whole target: every pixel of the
@@ -597,7 +760,183 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
     }
 }
 
+// The renderer's resampled alpha of a single-channel image along a row of device pixels, as it
+// clips to an image's alpha: the same positions as ResamplingFill, one channel.
+class MaskResampler
+{
+public:
+    MaskResampler (const juce::Image::BitmapData& source, const juce::AffineTransform& transform)
+        : src (source), inverse (transform.inverted()), maxX (source.width - 1), maxY (source.height - 1)
+    {
+    }
+
+    void line (int x, int y, int width, juce::uint8* out)
+    {
+        float x1 = static_cast<float> (x) + 0.5f, y1 = static_cast<float> (y) + 0.5f;
+        float x2 = x1 + static_cast<float> (width), y2 = y1;
+        inverse.transformPoints (x1, y1, x2, y2);
+
+        SpanStepper columns, rows;
+        columns.set (static_cast<int> (x1 * 256.0f), static_cast<int> (x2 * 256.0f), width, -128);
+        rows.set (static_cast<int> (y1 * 256.0f), static_cast<int> (y2 * 256.0f), width, -128);
+
+        if (static_cast<int> (y1 * 256.0f) != static_cast<int> (y2 * 256.0f))
+        {
+            // Rows that change along the span: the renderer's stepping, pixel by pixel.
+            for (int i = 0; i < width; ++i)
+            {
+                out[i] = at (columns.n, rows.n);
+                columns.next();
+                rows.next();
+            }
+            return;
+        }
+
+        const int hiResY = rows.n;
+        const int loResY = hiResY >> 8;
+        if (! juce::isPositiveAndBelow (loResY, maxY))
+        {
+            for (int i = 0; i < width; ++i)
+            {
+                out[i] = at (columns.n, hiResY);
+                columns.next();
+            }
+            return;
+        }
+
+        // A row inside the source: every pixel whose column is inside too reads four pixels.
+        const auto* above = src.getLinePointer (loResY);
+        const auto* below = above + src.lineStride;
+        const auto subY = static_cast<juce::uint32> (hiResY & 255);
+        const auto stride = src.pixelStride;
+        for (int i = 0; i < width; ++i)
+        {
+            const int hiResX = columns.n;
+            columns.next();
+            const int loResX = hiResX >> 8;
+            if (! juce::isPositiveAndBelow (loResX, maxX))
+            {
+                out[i] = at (hiResX, hiResY);
+                continue;
+            }
+            const auto subX = static_cast<juce::uint32> (hiResX & 255);
+            const auto* s = above + loResX * stride;
+            const auto* t = below + loResX * stride;
+            juce::uint32 c = 256 * 128;
+            c += s[0] * ((256 - subX) * (256 - subY));
+            c += s[stride] * (subX * (256 - subY));
+            c += t[stride] * (subX * subY);
+            c += t[0] * ((256 - subX) * subY);
+            out[i] = static_cast<juce::uint8> (c >> 16);
+        }
+    }
+
+private:
+    // The renderer's value for any source position: four pixels inside, two along an edge, the
+    // nearest beyond a corner.
+    juce::uint8 at (int hiResX, int hiResY) const noexcept
+    {
+        int loResX = hiResX >> 8;
+        int loResY = hiResY >> 8;
+        const auto subX = static_cast<juce::uint32> (hiResX & 255);
+        const auto subY = static_cast<juce::uint32> (hiResY & 255);
+
+        if (juce::isPositiveAndBelow (loResX, maxX))
+        {
+            if (juce::isPositiveAndBelow (loResY, maxY))
+            {
+                const auto* s = src.getPixelPointer (loResX, loResY);
+                const auto* t = s + src.lineStride;
+                juce::uint32 c = 256 * 128;
+                c += s[0] * ((256 - subX) * (256 - subY));
+                c += s[src.pixelStride] * (subX * (256 - subY));
+                c += t[src.pixelStride] * (subX * subY);
+                c += t[0] * ((256 - subX) * subY);
+                return static_cast<juce::uint8> (c >> 16);
+            }
+            const auto* s = src.getPixelPointer (loResX, loResY < 0 ? 0 : maxY);
+            return static_cast<juce::uint8> ((128 + s[0] * (256 - subX) + s[src.pixelStride] * subX) >> 8);
+        }
+        if (juce::isPositiveAndBelow (loResY, maxY))
+        {
+            const auto* s = src.getPixelPointer (loResX < 0 ? 0 : maxX, loResY);
+            return static_cast<juce::uint8> ((128 + s[0] * (256 - subY) + s[src.lineStride] * subY) >> 8);
+        }
+        loResX = juce::jlimit (0, maxX, loResX);
+        loResY = juce::jlimit (0, maxY, loResY);
+        return *src.getPixelPointer (loResX, loResY);
+    }
+
+    const juce::Image::BitmapData& src;
+    const juce::AffineTransform inverse;
+    const int maxX, maxY;
+};
 } // namespace
+
+bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, int y, juce::Colour colour)
+{
+    auto& image = canvas.image;
+    if (! image.isValid() || ! mask.isValid() || mask.getFormat() != juce::Image::SingleChannel
+        || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
+        return false;
+
+    // A fresh context keeps a translation it can round as a plain offset, and the renderer clips
+    // to a translated mask by copying it: neither is this path.
+    if (canvas.transform.isOnlyTranslation())
+        return false;
+    const auto context = canvas.transform.translated (0.0f, 0.0f);
+    if (context.mat01 != 0.0f || context.mat10 != 0.0f || context.mat00 < 0.0f || context.mat11 < 0.0f)
+        return false;
+
+    const auto t = juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (context);
+    if (t.isOnlyTranslation())
+        return false;
+    if (t.isSingularity())
+        return true; // the clip comes out empty and nothing is filled
+
+    // The whole canvas as a clip, cut to the mask's outline, then line by line to its alpha.
+    juce::EdgeTable clip (juce::RectangleList<int> (image.getBounds()));
+    {
+        juce::Path outline;
+        outline.addRectangle (0.0f, 0.0f, static_cast<float> (mask.getWidth()), static_cast<float> (mask.getHeight()));
+        const juce::EdgeTable shape (clip.getMaximumBounds(), outline, t);
+        clip.clipToEdgeTable (shape);
+    }
+    if (clip.isEmpty())
+        return true;
+
+    const auto bounds = clip.getMaximumBounds();
+    {
+        const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
+        MaskResampler resampler (maskData, t);
+        std::vector<juce::uint8> alpha (static_cast<size_t> (bounds.getWidth()));
+        for (int row = bounds.getY(); row < bounds.getBottom(); ++row)
+        {
+            resampler.line (bounds.getX(), row, bounds.getWidth(), alpha.data());
+            clip.clipLineToMask (bounds.getX(), row, alpha.data(), 1, bounds.getWidth());
+        }
+    }
+    if (clip.isEmpty())
+        return true;
+
+    // fillAll: the clip's bounds taken to user space and back, the clip cut to them, then the
+    // renderer's solid fill.
+    const auto user = clip.getMaximumBounds().transformedBy (context.inverted());
+    const auto area = clip.getMaximumBounds().getIntersection (user.transformedBy (context));
+    if (area.isEmpty())
+        return true;
+    juce::EdgeTable fill (area);
+    fill.clipToEdgeTable (clip);
+
+    const juce::Image::BitmapData destData (image, juce::Image::BitmapData::readWrite);
+    if (image.getFormat() == juce::Image::ARGB)
+        juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (fill, destData, colour.getPixelARGB(), false,
+                                                                  static_cast<juce::PixelARGB*> (nullptr));
+    else
+        juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (fill, destData, colour.getPixelARGB(), false,
+                                                                  static_cast<juce::PixelRGB*> (nullptr));
+    return true;
+}
 
 void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
                            const juce::AffineTransform& transform)

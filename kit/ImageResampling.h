@@ -38,4 +38,11 @@ void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, i
 // given, with its clip reduced to that path (in the canvas's user space).
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
                   const juce::Path* clipPath);
+// Fills the canvas with `colour` through the alpha of a single-channel `mask` whose top-left
+// corner lies at (x, y) of the canvas's user space, as the canvas's Graphics would with
+// setColour (colour) and drawImageAt (mask, x, y, true) while its clip is whole, and returns
+// true; or returns false, drawing nothing, for a draw it does not take (a canvas transform that
+// is a translation or turns, a mask of another format): the caller then draws through its
+// Graphics. The mask is resampled here; the clipping and the fill are the renderer's own.
+bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, int y, juce::Colour colour);
 } // namespace tinderui

@@ -158,9 +158,15 @@ void drawDropShadow (juce::Graphics& g, const juce::Path& path, const juce::Drop
     };
 
     // Scaled, the mask is resampled over every device pixel of the area on every paint; the
-    // resampled shadow is the same each time, so it is kept at device resolution.
+    // resampled shadow is the same each time, so it is kept at device resolution, and made there
+    // by the kit's own resampling of the mask.
     const DeviceCacheKey key { kShadowCacheKind, { static_cast<std::int64_t> (mask.id), static_cast<std::int64_t> (shadow.colour.getARGB()) } };
-    if (! drawThroughDeviceCache (g, area.toFloat(), key, paint))
+    const auto paintIntoBitmap = [&] (juce::Graphics& painter, const ImageCanvas& bitmap)
+    {
+        if (! fillAlphaMask (bitmap, mask.image, area.getX(), area.getY(), shadow.colour))
+            paint (painter);
+    };
+    if (! drawThroughDeviceCache (g, area.toFloat(), key, paintIntoBitmap))
         paint (g);
 }
 

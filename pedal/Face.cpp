@@ -1,5 +1,6 @@
 #include "Face.h"
 
+#include "kit/CanvasGradient.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
 #include "kit/Textures.h"
@@ -144,11 +145,21 @@ void drawPlate (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int desi
             g.setColour (tinderui::Palette::nearBlack);
             g.fillPath (plate);
         }
-        g.setGradientFill (juce::ColourGradient (tinderui::Palette::darkGrey, kPlateInset, kPlateInset,
-                                                 tinderui::Palette::nearBlack,
-                                                 static_cast<float> (plateWidth) / 2.0f + kPlateInset,
-                                                 area.getBottom(), false));
-        g.fillPath (plate);
+        const juce::ColourGradient shade (tinderui::Palette::darkGrey, kPlateInset, kPlateInset, tinderui::Palette::nearBlack,
+                                          static_cast<float> (plateWidth) / 2.0f + kPlateInset, area.getBottom(), false);
+        g.setGradientFill (shade);
+        // The interior, which the plate covers whole, goes straight into the canvas; the renderer
+        // fills the rest of the plate around it, with the same pixels.
+        if (! interior.isEmpty() && canvas.image.isValid() && tinderui::fillRectWithGradient (canvas, interior.toFloat(), shade))
+        {
+            juce::Graphics::ScopedSaveState aroundInterior (g);
+            g.excludeClipRegion (interior);
+            g.fillPath (plate);
+        }
+        else
+        {
+            g.fillPath (plate);
+        }
         const auto& grain = tinderui::getTexture (tinderui::grainTexture, plateWidth, plateHeight);
         if (grain.isValid() && canvas.image.isValid())
             tinderui::drawImageAt (canvas, grain, static_cast<int> (kPlateInset), static_cast<int> (kPlateInset), 1.0f, &plate);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -66,8 +67,11 @@ TEST (ImageResampling, MatchesJuceByteForByteOverScalesAndOffsets)
         const float scales[] = { 0.5f, 0.9f, 1.0f / 0.9f, 1.25f, 1.5f, 2.0f, 0.9016f, 3.0f, 0.3f, 4.0f };
         const float sx = round % 4 == 0 ? 0.2f + 4.0f * random.nextFloat() : scales[random.nextInt (10)];
         const float sy = round % 5 == 0 ? 0.2f + 4.0f * random.nextFloat() : sx;
-        const float dx = -20.0f + 60.0f * random.nextFloat();
-        const float dy = -20.0f + 60.0f * random.nextFloat();
+        // Whole offsets on some rounds: at a power-of-two scale every source position then falls
+        // on a sixteenth of a pixel, which has a path of its own.
+        const bool whole = round % 3 == 1;
+        const float dx = whole ? std::floor (-20.0f + 60.0f * random.nextFloat()) : -20.0f + 60.0f * random.nextFloat();
+        const float dy = whole ? std::floor (-20.0f + 60.0f * random.nextFloat()) : -20.0f + 60.0f * random.nextFloat();
         const auto transform = random.nextBool() ? juce::AffineTransform::translation (dx, dy).scaled (sx, sy)
                                                  : juce::AffineTransform::scale (sx, sy).translated (dx, dy);
 
@@ -202,4 +206,58 @@ TEST (ImageResampling, CanvasDrawsAtAnOpacityUnderAPathAsJuceDoes)
                                            7, opacity, nullptr);
                     EXPECT_TRUE (sameBytes (unclippedExpected, unclipped)) << "unclipped, scale " << scale << " opacity " << opacity;
                 }
+}
+
+// A shadow's fill through a single-channel mask, as drawDropShadow lays one at a device scale,
+// against juce::Graphics: masks smooth (blurred) and rough, colours faint and strong, scales up
+// and down with whole and fractional offsets, and a mask reaching past the canvas.
+TEST (ImageResampling, FillsThroughAMaskAsJuceDoes)
+{
+    juce::Random random (1226);
+    for (int round = 0; round < 80; ++round)
+    {
+        const int width = 2 + random.nextInt (60), height = 2 + random.nextInt (50);
+        juce::Image mask (juce::Image::SingleChannel, width, height, true);
+        {
+            const juce::Image::BitmapData data (mask, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    *data.getPixelPointer (x, y) = static_cast<juce::uint8> (random.nextInt (256));
+        }
+        if (round % 2 == 0)
+        {
+            juce::ImageConvolutionKernel blur (7);
+            blur.createGaussianBlur (2.5f);
+            blur.applyToImage (mask, mask, mask.getBounds());
+        }
+
+        const float scales[] = { 2.0f, 0.5f, 1.5f, 0.9f, 3.0f, 1.0016f, 2.0032f };
+        const float scale = scales[random.nextInt (7)];
+        const float dx = round % 3 == 0 ? 0.25f * static_cast<float> (random.nextInt (8)) : -static_cast<float> (random.nextInt (9));
+        const auto transform = juce::AffineTransform::scale (scale).translated (dx, dx * 0.5f);
+        const auto colour = juce::Colours::black.withAlpha (0.2f + 0.8f * random.nextFloat())
+                                .interpolatedWith (juce::Colours::orange, random.nextFloat());
+        const int x = random.nextInt (30) - 8, y = random.nextInt (30) - 8;
+
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        {
+            const auto start = randomTarget (random, format, 90, 80, format == juce::Image::ARGB && round % 4 == 1);
+            auto expected = start.createCopy();
+            {
+                juce::Graphics g (expected);
+                g.addTransform (transform);
+                g.setColour (colour);
+                g.drawImageAt (mask, x, y, true);
+            }
+            auto actual = start.createCopy();
+            ASSERT_TRUE (tinderui::fillAlphaMask ({ actual, transform }, mask, x, y, colour)) << "round " << round;
+            EXPECT_TRUE (sameBytes (expected, actual)) << "round " << round << " scale " << scale << " offset " << dx
+                                                       << " format " << format << " mask " << width << "x" << height;
+        }
+    }
+
+    // Translations are the renderer's copying path, and not this one.
+    juce::Image mask (juce::Image::SingleChannel, 8, 8, true);
+    juce::Image canvas (juce::Image::ARGB, 16, 16, true);
+    EXPECT_FALSE (tinderui::fillAlphaMask ({ canvas, juce::AffineTransform::translation (2.0f, 3.0f) }, mask, 0, 0, juce::Colours::black));
 }
