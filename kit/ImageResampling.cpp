@@ -120,9 +120,12 @@ void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
     }
     else
     {
-        alignas (16) juce::uint8 packed[16] = {};
-        std::memcpy (packed, target, 4 * bytes);
-        const auto v = _mm_load_si128 (reinterpret_cast<const __m128i*> (packed));
+        // Eight bytes and four, loaded as they lie: read back through a buffer just written a
+        // piece at a time, the processor would stall on every group.
+        juce::uint32 tail = 0;
+        std::memcpy (&tail, target + 8, 4);
+        const auto v = _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (target)),
+                                           _mm_cvtsi32_si128 (static_cast<int> (tail)));
         under = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
                                     _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
     }
@@ -527,14 +530,16 @@ private:
         const auto zero = _mm_setzero_si128();
         const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
         const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
-        juce::uint32 words[2] = {};
-        std::memcpy (&words[0], target, bytes);
-        std::memcpy (&words[1], target + bytes, bytes);
-        const auto under = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (words)), zero);
-        const auto mixed = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (under, keep), 8));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (words), _mm_packus_epi16 (mixed, zero));
-        std::memcpy (target, &words[0], bytes);
-        std::memcpy (target + bytes, &words[1], bytes);
+        juce::uint32 first = 0, second = 0;
+        std::memcpy (&first, target, bytes);
+        std::memcpy (&second, target + bytes, bytes);
+        const auto pair = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 (static_cast<int> (first)), _mm_cvtsi32_si128 (static_cast<int> (second)));
+        const auto under = _mm_unpacklo_epi8 (pair, zero);
+        const auto mixed = _mm_packus_epi16 (_mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (under, keep), 8)), zero);
+        first = static_cast<juce::uint32> (_mm_cvtsi128_si32 (mixed));
+        second = static_cast<juce::uint32> (_mm_cvtsi128_si32 (_mm_srli_si128 (mixed, 4)));
+        std::memcpy (target, &first, bytes);
+        std::memcpy (target + bytes, &second, bytes);
     }
 #endif
 
