@@ -70,16 +70,22 @@ struct Occupancy
     std::vector<std::uint8_t> occupied; // rows x blocksPerRow
     bool sparse = false;
 
-    void measure (const juce::Image::BitmapData& src)
+    // Looks only at the blocks that meet `reach` (source pixels: all that a draw can read); the
+    // others count as empty, and are never asked about.
+    void measure (const juce::Image::BitmapData& src, juce::Rectangle<int> reach)
     {
         blocksPerRow = (src.width + kBlock - 1) / kBlock;
         occupied.assign (static_cast<size_t> (blocksPerRow) * static_cast<size_t> (src.height), 0);
+        reach = reach.getIntersection ({ src.width, src.height });
+        const int firstBlock = reach.getX() / kBlock;
+        const int endBlock = (reach.getRight() + kBlock - 1) / kBlock;
+        const size_t measured = static_cast<size_t> (juce::jmax (0, endBlock - firstBlock)) * static_cast<size_t> (reach.getHeight());
         size_t count = 0;
-        for (int y = 0; y < src.height && ! (count * 4 >= occupied.size()); ++y)
+        for (int y = reach.getY(); y < reach.getBottom() && ! (count * 4 >= measured); ++y)
         {
             const auto* line = reinterpret_cast<const std::uint32_t*> (src.getLinePointer (y));
             auto* flags = occupied.data() + static_cast<size_t> (y) * static_cast<size_t> (blocksPerRow);
-            for (int b = 0; b < blocksPerRow; ++b)
+            for (int b = firstBlock; b < endBlock; ++b)
             {
                 const int end = std::min (src.width, (b + 1) * kBlock);
                 std::uint32_t any = 0;
@@ -91,7 +97,7 @@ struct Occupancy
         }
         // Below a quarter of the blocks it pays to look for the occupied ones first; past that the
         // scan stops, as the blocks are not looked at.
-        sparse = count * 4 < occupied.size();
+        sparse = count * 4 < measured;
     }
 };
 
@@ -617,10 +623,48 @@ private:
 #endif
 };
 
-// The renderer's copying path for a translation, over the whole target: every pixel of the
-// area blended as PixelARGB::blend or PixelRGB::blend does (the first of each row too: at the
-// alpha plus one it comes out the same), so an opaque source pixel simply replaces the target's
-// and a transparent one changes nothing.
+// The renderer's copying path for a translated draw at an opacity, over the whole target: each
+// row's first pixel blended at the alpha plus one and the rest at (255 times that) / 256, as its
+// edge table hands them over; every pixel at full opacity (the first too: at the alpha plus one
+// it comes out the same), so an opaque source pixel simply replaces the target's. A transparent
+// one changes nothing at any opacity, and is skipped.
+template <typename DestPixel>
+void copyTranslatedAt (juce::Image& target, const juce::Image& source, juce::Point<int> origin, int alpha)
+{
+    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    const auto firstAlpha = static_cast<juce::uint32> (alpha + 1);
+    const auto restAlpha = (255 * firstAlpha) >> 8;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
+        const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
+        d->blend (*s, firstAlpha);
+        for (int x = area.getX() + 1; x < area.getRight(); ++x)
+        {
+            d = juce::addBytesToPointer (d, dest.pixelStride);
+            ++s;
+#if defined(__SSE2__)
+            // Four transparent pixels at a time are passed over.
+            if (x + 4 <= area.getRight()
+                && _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (s)), _mm_setzero_si128())) == 0xffff)
+            {
+                d = juce::addBytesToPointer (d, 3 * dest.pixelStride);
+                s += 3;
+                x += 3;
+                continue;
+            }
+#endif
+            if (s->getNativeARGB() != 0)
+                d->blend (*s, restAlpha);
+        }
+    }
+}
+
 template <typename DestPixel>
 void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
 {
@@ -696,15 +740,16 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
         const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
         const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
         if (source.getFormat() == juce::Image::ARGB && isNearlyATranslation (t) && ((tx | ty) & 224) == 0
-            && clip.containsRectangle (target.getBounds()) && state.alpha == 255 && state.clipPath == nullptr)
+            && clip.containsRectangle (target.getBounds()) && state.clipPath == nullptr
+            && (target.getFormat() == juce::Image::ARGB || target.getFormat() == juce::Image::RGB))
         {
             const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
-            if (target.getFormat() == juce::Image::ARGB)
-                copyTranslated<juce::PixelARGB> (target, source, origin);
-            else if (target.getFormat() == juce::Image::RGB)
-                copyTranslated<juce::PixelRGB> (target, source, origin);
+            const bool argb = target.getFormat() == juce::Image::ARGB;
+            if (state.alpha == 255)
+                argb ? copyTranslated<juce::PixelARGB> (target, source, origin) : copyTranslated<juce::PixelRGB> (target, source, origin);
             else
-                drawThroughGraphics (target, clip, source, transform, state);
+                argb ? copyTranslatedAt<juce::PixelARGB> (target, source, origin, state.alpha)
+                     : copyTranslatedAt<juce::PixelRGB> (target, source, origin, state.alpha);
             return;
         }
         drawThroughGraphics (target, clip, source, transform, state);
@@ -738,8 +783,10 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
 
     const juce::Image::BitmapData destData (target, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData srcData (source, juce::Image::BitmapData::readOnly);
+    // The source pixels the clipped draw can read: its bounds taken back through the transform,
+    // with the pixel beside each edge that the four-point reads reach.
     Occupancy occupancy;
-    occupancy.measure (srcData);
+    occupancy.measure (srcData, edges.getMaximumBounds().toFloat().transformedBy (t.inverted()).getSmallestIntegerContainer().expanded (2));
 
     if (target.getFormat() == juce::Image::ARGB)
     {
@@ -944,11 +991,33 @@ void drawImageTransformed (juce::Image& target, const juce::Image& source, const
 
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y)
 {
+    if (canvas.opacity != 1.0f)
+    {
+        drawImageAt (canvas, source, x, y, canvas.opacity, nullptr);
+        return;
+    }
     // The transformed context composes the image's own placement with its transform; a fresh
     // one adds its zero origin first.
     const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
     drawImageTransformed (canvas.image, source,
                           juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform));
+}
+
+void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
+                  const juce::RectangleList<int>& clip)
+{
+    const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
+    DrawState state;
+    state.alpha = juce::Colours::black.withAlpha (opacity).getAlpha();
+    drawImageTransformed (canvas.image, clip, source,
+                          juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform),
+                          state);
+}
+
+bool isPowerOfTwoScale (float scale) noexcept
+{
+    int exponent = 0;
+    return scale > 0.0f && std::isfinite (scale) && std::frexp (scale, &exponent) == 0.5f && exponent >= 0 && exponent <= 4;
 }
 
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,

@@ -256,11 +256,6 @@ std::vector<juce::RectangleList<int>> occupiedBands (const juce::Image& image)
     return bands;
 }
 
-bool isPowerOfTwo (float scale) noexcept
-{
-    int exponent = 0;
-    return scale > 0.0f && std::isfinite (scale) && std::frexp (scale, &exponent) == 0.5f && exponent >= 0 && exponent <= 4;
-}
 
 // Whether one user unit is `scale` device pixels with the origin on a whole device pixel: for a
 // power of two, resampling then reads every pixel of a span from the same source positions
@@ -437,7 +432,7 @@ void drawSpeckleTexture (juce::Graphics& g, int width, int height)
         return;
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (! isPowerOfTwo (scale) || ! onWholeDevicePixels (g, scale))
+    if (! isPowerOfTwoScale (scale) || ! onWholeDevicePixels (g, scale))
     {
         g.drawImageAt (texture, 0, 0);
         return;
