@@ -56,12 +56,21 @@ juce::ColourGradient cheekWood (juce::Rectangle<float> cheek)
     return wood;
 }
 
-void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool isLeft, juce::Random& random)
+// Fills `area` with `gradient`, straight into the canvas when there is one and it takes the fill.
+void fillRectWithGradient (juce::Graphics& g, const ImageCanvas* canvas, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+{
+    if (canvas != nullptr && fillRectWithGradient (*canvas, area, gradient))
+        return;
+    g.setGradientFill (gradient);
+    g.fillRect (area);
+}
+
+// `canvas`, when given, is the image g paints into with g's transform (its clip whole).
+void drawCheek (juce::Graphics& g, const ImageCanvas* canvas, juce::Rectangle<float> cheek, bool isLeft, juce::Random& random)
 {
     const float cx0 = cheek.getX(), cy0 = cheek.getY(), cw = cheek.getWidth(), ch = cheek.getHeight();
 
-    g.setGradientFill (cheekWood (cheek));
-    g.fillRect (cheek);
+    fillRectWithGradient (g, canvas, cheek, cheekWood (cheek));
 
     for (int i = 0; i < kCheekGrainStrokes; ++i)
     {
@@ -101,13 +110,12 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool isLeft, ju
                                      juce::Colours::white.withAlpha (0.0f), cx0 + cw, 0.0f);
         sheen.addColour (0.28, juce::Colours::white.withAlpha (0.16f));
         sheen.addColour (0.42, juce::Colours::white.withAlpha (0.03f));
-        g.setGradientFill (sheen);
-        g.fillRect (cheek);
+        fillRectWithGradient (g, canvas, cheek, sheen);
     }
 
-    g.setGradientFill (linearGradient (juce::Colours::white.withAlpha (0.12f), 0.0f, cy0,
-                                       juce::Colours::white.withAlpha (0.0f), 0.0f, cy0 + 140.0f));
-    g.fillRect (cheek);
+    fillRectWithGradient (g, canvas, cheek,
+                          linearGradient (juce::Colours::white.withAlpha (0.12f), 0.0f, cy0, juce::Colours::white.withAlpha (0.0f),
+                                          0.0f, cy0 + 140.0f));
 
     g.setColour (juce::Colours::white.withAlpha (0.22f));
     g.drawLine (cx0 + 0.6f, cy0, cx0 + 0.6f, cy0 + ch, 1.0f);
@@ -118,15 +126,9 @@ void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool isLeft, ju
     const auto shadow = juce::Colours::black.withAlpha (0.55f);
     const auto clear = juce::Colours::black.withAlpha (0.0f);
     if (isLeft)
-    {
-        g.setGradientFill (linearGradient (shadow, cx0 + cw, cy0, clear, cx0 + cw + 10.0f, cy0));
-        g.fillRect (juce::Rectangle<float> (cx0 + cw, cy0, 10.0f, ch));
-    }
+        fillRectWithGradient (g, canvas, { cx0 + cw, cy0, 10.0f, ch }, linearGradient (shadow, cx0 + cw, cy0, clear, cx0 + cw + 10.0f, cy0));
     else
-    {
-        g.setGradientFill (linearGradient (shadow, cx0, cy0, clear, cx0 - 4.0f, cy0));
-        g.fillRect (juce::Rectangle<float> (cx0 - 4.0f, cy0, 4.0f, ch));
-    }
+        fillRectWithGradient (g, canvas, { cx0 - 4.0f, cy0, 4.0f, ch }, linearGradient (shadow, cx0, cy0, clear, cx0 - 4.0f, cy0));
 }
 } // namespace
 
@@ -278,7 +280,7 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
 
     for (int side = 0; side < 2; ++side)
         if (! cheeks[side].isEmpty())
-            drawCheek (g, cheeks[side], side == 0, random);
+            drawCheek (g, canvas, cheeks[side], side == 0, random);
 }
 
 } // namespace
