@@ -191,14 +191,14 @@ bool fillRectWithGradient (const ImageCanvas& canvas, juce::Rectangle<float> are
     if (context.rotated)
         return false;
 
-    // The rectangle in device pixels, as the renderer places it; only one of whole pixels is
-    // filled with full coverage on every pixel, which is all this fill draws.
+    // The rectangle in device pixels, as the renderer places it, cut to the image.
     const auto device = context.onlyTranslated ? area + context.offset.toFloat() : area.transformedBy (context.complex);
-    if (! isWhole (device.getX()) || ! isWhole (device.getY()) || ! isWhole (device.getRight()) || ! isWhole (device.getBottom()))
+    if (! std::isfinite (device.getX()) || ! std::isfinite (device.getY()) || ! std::isfinite (device.getRight())
+        || ! std::isfinite (device.getBottom()) || std::abs (device.getX()) > 1.0e7f || std::abs (device.getY()) > 1.0e7f
+        || std::abs (device.getRight()) > 1.0e7f || std::abs (device.getBottom()) > 1.0e7f)
         return false;
-
-    const auto pixels = device.getIntersection (image.getBounds().toFloat()).toNearestInt();
-    if (pixels.isEmpty())
+    const auto clipped = device.getIntersection (image.getBounds().toFloat());
+    if (clipped.isEmpty())
         return true;
 
     // The gradient as the renderer fills with it: its opacity multiplied in, its transform moved
@@ -225,12 +225,84 @@ bool fillRectWithGradient (const ImageCanvas& canvas, juce::Rectangle<float> are
 
     LinearIndex index (fill, t, entries - 1);
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    if (opaque && (data.pixelStride == 3 || data.pixelStride == 4))
-        storeRows (data, pixels, index, table, entries);
-    else if (image.getFormat() == juce::Image::ARGB)
-        fillRows<juce::PixelARGB> (data, pixels, index, table);
-    else
-        fillRows<juce::PixelRGB> (data, pixels, index, table);
+
+    // The rectangle's edge table, in 1/256 of a pixel as the renderer rounds it: a level for each
+    // row (the first and last partly covered), each row's first and last pixel partly covered.
+    const int x1 = juce::roundToInt (256.0f * clipped.getX()), x2 = juce::roundToInt (256.0f * clipped.getRight());
+    const int top = juce::roundToInt (256.0f * clipped.getY());
+    const int firstRow = top / 256;
+    const int y1 = top - firstRow * 256, y2 = juce::roundToInt (256.0f * clipped.getBottom()) - firstRow * 256;
+    if (x2 <= x1 || y2 <= y1)
+        return true;
+    const auto levelOfRow = [&] (int row)
+    {
+        const int r = row - firstRow;
+        if (y1 / 256 == y2 / 256)
+            return y2 - y1;
+        return r == 0 ? 255 - (y1 & 255) : (r < y2 / 256 ? 255 : y2 & 255);
+    };
+    const int lastRow = firstRow + (y1 / 256 == y2 / 256 ? 0 : y2 / 256);
+
+    // Pixels of full coverage, a run of rows of level 255 between the first and last columns'
+    // partial pixels, go through the row fills; the rest one by one as the edge table hands them
+    // over: a pixel below full coverage blended at its level.
+    const auto blendOne = [&] (int x, int y, int level)
+    {
+        if (level <= 0)
+            return;
+        const auto colour = table[index.index (x)];
+        auto* pixel = data.getPixelPointer (x, y);
+        if (data.pixelStride == 4)
+            level >= 255 ? reinterpret_cast<juce::PixelARGB*> (pixel)->blend (colour)
+                         : reinterpret_cast<juce::PixelARGB*> (pixel)->blend (colour, static_cast<juce::uint32> (level));
+        else
+            level >= 255 ? reinterpret_cast<juce::PixelRGB*> (pixel)->blend (colour)
+                         : reinterpret_cast<juce::PixelRGB*> (pixel)->blend (colour, static_cast<juce::uint32> (level));
+    };
+    const int firstColumn = x1 / 256, lastColumn = x2 / 256;
+    const int fullLeft = (x1 & 255) == 0 ? firstColumn : firstColumn + 1;
+    int fullTop = -1, fullBottom = -1;
+    for (int row = firstRow; row <= lastRow; ++row)
+    {
+        const int level = levelOfRow (row);
+        if (level == 255 && lastColumn > fullLeft)
+        {
+            if (fullTop < 0)
+                fullTop = row;
+            fullBottom = row + 1;
+            continue;
+        }
+        index.setY (row);
+        if (firstColumn == lastColumn)
+        {
+            blendOne (firstColumn, row, ((x2 - x1) * level) >> 8);
+            continue;
+        }
+        blendOne (firstColumn, row, ((256 - (x1 & 255)) * level) >> 8);
+        for (int x = firstColumn + 1; x < lastColumn; ++x)
+            blendOne (x, row, level);
+        blendOne (lastColumn, row, ((x2 & 255) * level) >> 8);
+    }
+    if (fullTop >= 0)
+    {
+        const juce::Rectangle<int> full (fullLeft, fullTop, lastColumn - fullLeft, fullBottom - fullTop);
+        if (opaque && (data.pixelStride == 3 || data.pixelStride == 4))
+            storeRows (data, full, index, table, entries);
+        else if (image.getFormat() == juce::Image::ARGB)
+            fillRows<juce::PixelARGB> (data, full, index, table);
+        else
+            fillRows<juce::PixelRGB> (data, full, index, table);
+
+        // The partly covered first pixel (when the left edge falls inside one) and last pixel of
+        // those rows.
+        for (int row = fullTop; row < fullBottom; ++row)
+        {
+            index.setY (row);
+            if (fullLeft != firstColumn)
+                blendOne (firstColumn, row, ((256 - (x1 & 255)) * 255) >> 8);
+            blendOne (lastColumn, row, ((x2 & 255) * 255) >> 8);
+        }
+    }
     return true;
 }
 } // namespace tinderui

@@ -13,8 +13,9 @@ namespace tinderui
 // Fills `area` (the canvas's user space) with `gradient` as the canvas's Graphics would after
 // setGradientFill (gradient) and setOpacity (opacity), with its clip whole, and returns true; or
 // returns false, drawing nothing, when the fill is one it does not take (a radial gradient, an
-// ARGB/RGB image it cannot write, an area that does not cover whole device pixels, a rotating
-// transform): the caller then fills through its Graphics.
+// image neither ARGB nor RGB, a rotating transform): the caller then fills through its Graphics.
+// The pixels the area covers whole are filled a row at a time; those along an edge that falls
+// inside a pixel are blended at the coverage the renderer gives them.
 bool fillRectWithGradient (const ImageCanvas& canvas, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
                            float opacity = 1.0f);
 

@@ -72,7 +72,7 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
 }
 
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
-                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint)
+                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint, const ImageCanvas* target)
 {
     if (userArea.isEmpty())
         return false;
@@ -138,7 +138,17 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
     }
 
     g.setOpacity (1.0f);
-    g.drawImageAt (found->image, device.getX(), device.getY());
+    if (target != nullptr && target->image.isValid())
+    {
+        // g's transform now follows the compensating scale; so does the canvas's.
+        const ImageCanvas compensated { target->image,
+                                        juce::AffineTransform::scale (inverse).followedBy (target->transform.translated (0.0f, 0.0f)) };
+        drawImageAt (compensated, found->image, device.getX(), device.getY());
+    }
+    else
+    {
+        g.drawImageAt (found->image, device.getX(), device.getY());
+    }
     return true;
 }
 } // namespace tinderui

@@ -32,9 +32,11 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
                              const std::function<void (juce::Graphics&)>& paint);
 
 // The same for a painter that may also draw into the bitmap directly, through the canvas of the
-// Graphics it is given.
+// Graphics it is given. `target`, when given, is g's own canvas (g's clip and transform as it
+// describes them): the bitmap is then laid into that image directly.
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
-                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint);
+                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint,
+                             const ImageCanvas* target = nullptr);
 
 // Forgets every cached bitmap: for tests and benchmarks that measure what a process pays before
 // its first editor.

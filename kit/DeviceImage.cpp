@@ -461,9 +461,10 @@ void ScaledLayer::drawSparseImage (juce::Graphics& g, int width, int height, flo
     // While a cache repaints its image at the layer's scale and place and no layer of this
     // identity holds an image yet, `source` is drawn straight into the repainted pixels at the
     // layer's opacity: an image drawn at an opacity through a clip blends each run's first pixel
-    // and the rest exactly as the copy of a layer holding it would. Only a whole repaint, or one
-    // at a power of two where a run's pixels read the same source positions wherever it starts,
-    // gives the layer's very pixels that way.
+    // and the rest exactly as the copy of a layer holding it would, where every pixel of the
+    // layer is covered whole and reads the same source positions wherever a run starts. That
+    // holds at a whole power of two; below one the renderer's outline of a shrunk image leaves
+    // a pixel here and there short of whole, which a layer and its copy round apart.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto* target = currentRepaintTarget();
     const bool stale = image == nullptr || scale != imageScale || width != imageWidth || height != imageHeight;
@@ -473,8 +474,7 @@ void ScaledLayer::drawSparseImage (juce::Graphics& g, int width, int height, flo
         && target->image->getHeight() == juce::jmax (1, (int) std::ceil ((float) height * scale - 0.01f)))
     {
         const ImageCanvas canvas { *target->image, juce::AffineTransform::scale (scale), layerOpacity };
-        const bool whole = target->dirty->containsRectangle (target->image->getBounds());
-        if (landsOnWholePixels (canvas, juce::Rectangle<int> (width, height).toFloat()) && (whole || isPowerOfTwoScale (scale)))
+        if (scale >= 1.0f && isPowerOfTwoScale (scale) && landsOnWholePixels (canvas, juce::Rectangle<int> (width, height).toFloat()))
         {
             auto shared = sharedIdentity.isEmpty() ? nullptr : findSharedLayer (sharedIdentity, scale, width, height, juce::Image::ARGB);
             if (shared == nullptr)

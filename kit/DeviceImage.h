@@ -42,9 +42,9 @@ public:
     void drawSparse (juce::Graphics& g, int width, int height, float opacity, const CanvasPainter& paint);
 
     // drawSparse for a layer that is `source` (design size) drawn at the origin: while a
-    // DeviceImageCache repaints its owner, the image is drawn straight into the repainted pixels
-    // wherever that gives the layer's very pixels, and the layer keeps no image of its own unless a
-    // paint needs one.
+    // DeviceImageCache repaints its owner at a whole power of two, the image is drawn straight into
+    // the repainted pixels, which gives the layer's very pixels there, and the layer keeps no image
+    // of its own unless a paint needs one.
     void drawSparseImage (juce::Graphics& g, int width, int height, float opacity, const juce::Image& source);
 
     // Shares the layer's image with every other layer of the process given the same identity: the

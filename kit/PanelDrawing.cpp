@@ -239,19 +239,18 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
     const float rw = juce::jmin (W - lw, k);
     const juce::Rectangle<float> cheeks[] = { { X, Y, lw, H }, { X + W - rw, Y, rw, H } };
 
-    // The dark ground shows only where nothing opaque is laid over it. Straight into a canvas, the
-    // shading is filled first, on whole device pixels; the ground then goes beside it, and not
-    // even there when both cheeks cover their sides whole with their opaque wood.
-    const bool innerFilled = canvas != nullptr && ! inner.isEmpty() && fillRectWithGradient (*canvas, inner, shade);
+    // The dark ground shows only where nothing opaque is laid over it. Straight into a canvas, on
+    // whole device pixels, the shading is filled first; the ground then goes beside it, and not
+    // even there when both cheeks cover their sides whole with their opaque wood. Otherwise the
+    // shading's partly covered edges blend over the ground, which goes first.
+    const bool innerFilled = canvas != nullptr && ! inner.isEmpty() && landsOnWholePixels (*canvas, inner)
+                             && fillRectWithGradient (*canvas, inner, shade);
     if (! innerFilled)
     {
         g.setColour (Palette::nearBlack);
         g.fillRect (area);
         if (! inner.isEmpty())
-        {
-            g.setGradientFill (shade);
-            g.fillRect (inner);
-        }
+            fillRectWithGradient (g, canvas, inner, shade);
     }
     else
     {
@@ -294,15 +293,15 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int ch
 void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Rectangle<int> bounds, int cheekWidth)
 {
     // A full-window background costs a resampled grain texture and two gradients over every
-    // device pixel; for a caller that paints it again and again the finished picture is kept at
-    // device resolution and copied instead whenever the context maps it onto whole device pixels.
-    // A caller with a canvas keeps what it paints itself (a layer at device resolution): the
-    // background goes straight into that, its costliest parts through the canvas, where a copy of
-    // its own would only be one more window-sized image to fill and then copy.
+    // device pixel; the finished picture is kept at device resolution and copied instead whenever
+    // the context maps it onto whole device pixels. Painted straight into the caller's canvas it
+    // would save that copy, but not its pixels: the renderer's gradients and strokes round from
+    // the device origin they are drawn at, and the copy's lies a margin above and left of the
+    // panel's, so the pixels along a few gradient steps and stroke edges would move by a level.
     // On a panel shorter than kMinCachedPanelHeight the top knot of a cheek can reach above it by
     // more than the margin the copy keeps; none of the family's panels is.
     const auto* own = canvas.image.isValid() ? &canvas : nullptr;
-    if (own != nullptr || bounds.getHeight() < kMinCachedPanelHeight)
+    if (bounds.getHeight() < kMinCachedPanelHeight)
     {
         paintBackground (g, bounds, cheekWidth, own);
         return;
@@ -311,8 +310,9 @@ void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Re
     const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
     if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
                                   [&] (juce::Graphics& painter, const ImageCanvas& bitmap)
-                                  { paintBackground (painter, bounds, cheekWidth, &bitmap); }))
-        paintBackground (g, bounds, cheekWidth);
+                                  { paintBackground (painter, bounds, cheekWidth, &bitmap); },
+                                  own))
+        paintBackground (g, bounds, cheekWidth, own);
 }
 
 void drawGroove (juce::Graphics& g, juce::Line<float> line)

@@ -148,9 +148,10 @@ void drawPlate (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int desi
         const juce::ColourGradient shade (tinderui::Palette::darkGrey, kPlateInset, kPlateInset, tinderui::Palette::nearBlack,
                                           static_cast<float> (plateWidth) / 2.0f + kPlateInset, area.getBottom(), false);
         g.setGradientFill (shade);
-        // The interior, which the plate covers whole, goes straight into the canvas; the renderer
-        // fills the rest of the plate around it, with the same pixels.
-        if (! interior.isEmpty() && canvas.image.isValid() && tinderui::fillRectWithGradient (canvas, interior.toFloat(), shade))
+        // The interior, which the plate covers whole, goes straight into the canvas on whole
+        // device pixels; the renderer fills the rest of the plate around it, with the same pixels.
+        if (! interior.isEmpty() && canvas.image.isValid() && tinderui::landsOnWholePixels (canvas, interior.toFloat())
+            && tinderui::fillRectWithGradient (canvas, interior.toFloat(), shade))
         {
             juce::Graphics::ScopedSaveState aroundInterior (g);
             g.excludeClipRegion (interior);

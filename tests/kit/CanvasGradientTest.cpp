@@ -1,5 +1,5 @@
-// The kit's direct gradient fill against JUCE's software renderer: whenever it takes a fill,
-// every byte must come out as the renderer's, and it must take the fills the panels make.
+// The kit's direct gradient fill against JUCE's software renderer: every fill it takes must come
+// out as the renderer's to the byte, whole pixels and partly covered edges alike.
 #include "kit/CanvasGradient.h"
 #include "KitFixture.h"
 
@@ -44,10 +44,9 @@ juce::Image throughJuce (const juce::Image& target, const juce::AffineTransform&
     return image;
 }
 
-TEST (CanvasGradient, MatchesJuceByteForByteWheneverItFills)
+TEST (CanvasGradient, MatchesJuceByteForByteOnWholeAndPartlyCoveredPixels)
 {
     juce::Random random (4242);
-    int taken = 0;
     for (int round = 0; round < 300; ++round)
     {
         const auto format = round % 2 == 0 ? juce::Image::ARGB : juce::Image::RGB;
@@ -83,29 +82,17 @@ TEST (CanvasGradient, MatchesJuceByteForByteWheneverItFills)
             gradient.addColour (0.05 + 0.9 * random.nextDouble(), randomColour (random, opaque));
         const float opacity = random.nextInt (4) == 0 ? random.nextFloat() : 1.0f;
 
-        // Whole units at a whole scale and offset land on whole device pixels: those it must take.
-        const bool onWholePixels = (scale == 1.0f || scale == 2.0f || scale == 3.0f) && dx == std::floor (dx) && step == 1.0f;
-
+        // Whole or not, every edge's coverage must come out as the renderer's.
         const auto expected = throughJuce (target, transform, area, gradient, opacity);
         auto actual = target.createCopy();
-        const bool took = tinderui::fillRectWithGradient ({ actual, transform }, area, gradient, opacity);
-        EXPECT_TRUE (took || ! onWholePixels) << "round " << round << " declined a fill of whole pixels";
-        if (took)
-        {
-            ++taken;
-            EXPECT_TRUE (kittest::sameBytes (expected, actual))
-                << "round " << round << (format == juce::Image::RGB ? " RGB" : " ARGB") << " scale " << scale << " offset " << dx
-                << "," << dy << " area " << area.toString() << " from " << p1.toString() << " to " << p2.toString();
-        }
-        else
-        {
-            EXPECT_TRUE (kittest::sameBytes (target, actual)) << "round " << round << " declined but drew";
-        }
+        ASSERT_TRUE (tinderui::fillRectWithGradient ({ actual, transform }, area, gradient, opacity)) << "round " << round;
+        EXPECT_TRUE (kittest::sameBytes (expected, actual))
+            << "round " << round << (format == juce::Image::RGB ? " RGB" : " ARGB") << " scale " << scale << " offset " << dx
+            << "," << dy << " area " << area.toString() << " from " << p1.toString() << " to " << p2.toString();
     }
-    EXPECT_GT (taken, 60);
 }
 
-TEST (CanvasGradient, TakesThePanelsFillsAndDeclinesWhatItCannotMatch)
+TEST (CanvasGradient, TakesThePanelsFillsAtAnyScaleAndLeavesTurnsAndCirclesToJuce)
 {
     const juce::ColourGradient slanted (juce::Colour (0xff2a2a2c), 26.0f, 0.0f, juce::Colour (0xff141414), 570.0f, 630.0f, false);
     juce::Image image (juce::Image::RGB, 400, 300, true);
@@ -115,10 +102,9 @@ TEST (CanvasGradient, TakesThePanelsFillsAndDeclinesWhatItCannotMatch)
     EXPECT_TRUE (tinderui::fillRectWithGradient ({ image, juce::AffineTransform::scale (2.0f) }, area, slanted));
     EXPECT_TRUE (tinderui::fillRectWithGradient ({ image, juce::AffineTransform::scale (2.0f).translated (-8.0f, -8.0f) }, area, slanted));
 
-    // Edges that fall inside device pixels, a rotation and a radial gradient are left to JUCE.
-    EXPECT_FALSE (tinderui::fillRectWithGradient ({ image, juce::AffineTransform::scale (0.9f) }, { 25.0f, 0.0f, 121.0f, 100.0f }, slanted));
+    // Edges inside device pixels are taken too; a rotation and a radial gradient are left to JUCE.
+    EXPECT_TRUE (tinderui::fillRectWithGradient ({ image, juce::AffineTransform::scale (0.9f) }, { 25.0f, 0.0f, 121.0f, 100.0f }, slanted));
     EXPECT_FALSE (tinderui::fillRectWithGradient ({ image, juce::AffineTransform::rotation (0.5f) }, area, slanted));
-    EXPECT_FALSE (tinderui::fillRectWithGradient ({ image, {} }, area.withX (26.5f), slanted));
     juce::ColourGradient radial = slanted;
     radial.isRadial = true;
     EXPECT_FALSE (tinderui::fillRectWithGradient ({ image, {} }, area, radial));

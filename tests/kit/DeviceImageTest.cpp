@@ -388,10 +388,12 @@ TEST (ScaledLayer, ASparseLayerBlendsAsItsWholeCopyDoes)
 {
     // Blended only where it has specks, the overlay must give the very pixels of the copy, on a
     // whole paint and on repaints of parts, touching ones included.
-    // Specks painted through Graphics, and an image of specks, which repaints at a whole scale (or
-    // any scale, for a whole repaint) draw straight into the cache's image without a layer.
+    // Specks painted through Graphics, and an image of specks, which repaints at a whole power of
+    // two draw straight into the cache's image without a layer; at a half, at 0.9 and at 1.5 it
+    // goes through the layer.
     for (const bool throughCanvas : { false, true })
-    for (const auto& size : { juce::Point<int> (200, 100), juce::Point<int> (180, 90), juce::Point<int> (400, 200), juce::Point<int> (301, 150) })
+    for (const auto& size : { juce::Point<int> (200, 100), juce::Point<int> (180, 90), juce::Point<int> (400, 200), juce::Point<int> (301, 150),
+                               juce::Point<int> (100, 50) })
     {
         SCOPED_TRACE (size.toString() + (throughCanvas ? " through the canvas" : ""));
         SpeckledWindow sparse (true, throughCanvas), whole (false, throughCanvas);
