@@ -169,6 +169,15 @@ bool isWhole (float v) noexcept
 }
 } // namespace
 
+bool landsOnWholePixels (const ImageCanvas& canvas, juce::Rectangle<float> area)
+{
+    const ContextTransform context (canvas.transform);
+    if (context.rotated)
+        return false;
+    const auto device = context.onlyTranslated ? area + context.offset.toFloat() : area.transformedBy (context.complex);
+    return isWhole (device.getX()) && isWhole (device.getY()) && isWhole (device.getRight()) && isWhole (device.getBottom());
+}
+
 bool fillRectWithGradient (const ImageCanvas& canvas, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
                            float opacity)
 {

@@ -17,4 +17,8 @@ namespace tinderui
 // transform): the caller then fills through its Graphics.
 bool fillRectWithGradient (const ImageCanvas& canvas, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
                            float opacity = 1.0f);
+
+// Whether `area` (the canvas's user space) lies on whole device pixels of the canvas's image, so
+// that a fill of it covers each of its pixels whole and none beside it.
+bool landsOnWholePixels (const ImageCanvas& canvas, juce::Rectangle<float> area);
 } // namespace tinderui

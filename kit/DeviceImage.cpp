@@ -1,4 +1,5 @@
 #include "kit/DeviceImage.h"
+#include "kit/CanvasGradient.h"
 #include "kit/DeviceCache.h"
 #include "kit/Knob.h"
 #include "kit/ShadowMask.h"
@@ -79,20 +80,31 @@ std::shared_ptr<const juce::Image> renderLayer (float scale, int pixelWidth, int
     return image;
 }
 
-std::shared_ptr<const juce::Image> sharedLayerImage (const juce::String& identity, float scale, int width, int height,
-                                                     int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
-                                                     const ScaledLayer::CanvasPainter& paint)
+// The shared layer of that identity, size and scale, if the process holds one (moved to the end:
+// most recently used last, so the cap drops what has not been shown for longest).
+std::shared_ptr<const juce::Image> findSharedLayer (const juce::String& identity, float scale, int width, int height,
+                                                    juce::Image::PixelFormat format)
 {
     auto& layers = sharedLayers();
     for (auto it = layers.begin(); it != layers.end(); ++it)
         if (it->scale == scale && it->width == width && it->height == height && it->format == format && it->identity == identity)
         {
-            // Most recently used last, so the cap drops what has not been shown for longest.
             auto found = std::move (*it);
             layers.erase (it);
             layers.push_back (std::move (found));
             return layers.back().image;
         }
+    return nullptr;
+}
+
+std::shared_ptr<const juce::Image> sharedLayerImage (const juce::String& identity, float scale, int width, int height,
+                                                     int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
+                                                     const ScaledLayer::CanvasPainter& paint)
+{
+    if (auto found = findSharedLayer (identity, scale, width, height, format))
+        return found;
+
+    auto& layers = sharedLayers();
 
     auto image = renderLayer (scale, pixelWidth, pixelHeight, format, paint);
     const size_t size = bytesOf (*image);
@@ -417,10 +429,9 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         return;
     }
 
+    const auto* target = currentRepaintTarget();
     if (image == nullptr || scale != imageScale || width != imageWidth || height != imageHeight)
     {
-        // The old image goes first, so that at most one is held while the new one is rendered.
-        image = nullptr;
         image = sharedIdentity.isEmpty()
                     ? renderLayer (scale, pixelWidth, pixelHeight, format, paint)
                     : sharedLayerImage (sharedIdentity, scale, width, height, pixelWidth, pixelHeight, format, paint);
@@ -429,7 +440,6 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         imageHeight = height;
     }
 
-    const auto* target = currentRepaintTarget();
     if (sparse && target != nullptr && target->context == &g.getInternalContext() && target->scale == imageScale
         && target->offset == juce::Point<float>() && image->getFormat() == juce::Image::ARGB)
         blendSparse (*target, image, opacity);
@@ -444,6 +454,48 @@ void ScaledLayer::drawSparse (juce::Graphics& g, int width, int height, float la
     opacity = layerOpacity;
     draw (g, width, height, juce::Image::ARGB, paint);
     sparse = false;
+}
+
+void ScaledLayer::drawSparseImage (juce::Graphics& g, int width, int height, float layerOpacity, const juce::Image& source)
+{
+    // While a cache repaints its image at the layer's scale and place and no layer of this
+    // identity holds an image yet, `source` is drawn straight into the repainted pixels at the
+    // layer's opacity: an image drawn at an opacity through a clip blends each run's first pixel
+    // and the rest exactly as the copy of a layer holding it would. Only a whole repaint, or one
+    // at a power of two where a run's pixels read the same source positions wherever it starts,
+    // gives the layer's very pixels that way.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto* target = currentRepaintTarget();
+    const bool stale = image == nullptr || scale != imageScale || width != imageWidth || height != imageHeight;
+    if (stale && source.isValid() && target != nullptr && target->context == &g.getInternalContext() && target->scale == scale
+        && target->offset == juce::Point<float>() && target->image->getFormat() != juce::Image::SingleChannel
+        && target->image->getWidth() == juce::jmax (1, (int) std::ceil ((float) width * scale - 0.01f))
+        && target->image->getHeight() == juce::jmax (1, (int) std::ceil ((float) height * scale - 0.01f)))
+    {
+        const ImageCanvas canvas { *target->image, juce::AffineTransform::scale (scale), layerOpacity };
+        const bool whole = target->dirty->containsRectangle (target->image->getBounds());
+        if (landsOnWholePixels (canvas, juce::Rectangle<int> (width, height).toFloat()) && (whole || isPowerOfTwoScale (scale)))
+        {
+            auto shared = sharedIdentity.isEmpty() ? nullptr : findSharedLayer (sharedIdentity, scale, width, height, juce::Image::ARGB);
+            if (shared == nullptr)
+            {
+                drawImageAt (canvas, source, 0, 0, layerOpacity, *target->dirty);
+                return;
+            }
+            image = std::move (shared);
+            imageScale = scale;
+            imageWidth = width;
+            imageHeight = height;
+        }
+    }
+
+    drawSparse (g, width, height, layerOpacity, [&source] (juce::Graphics& painter, const ImageCanvas& canvas)
+                {
+                    if (canvas.image.isValid())
+                        drawImageAt (canvas, source, 0, 0);
+                    else
+                        painter.drawImageAt (source, 0, 0);
+                });
 }
 
 DeviceImageCache::DeviceImageCache (juce::Component& component, const juce::Component& panelComponent)

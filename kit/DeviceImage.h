@@ -41,6 +41,12 @@ public:
     // The caller must not have narrowed the context's clip since the cache began the repaint.
     void drawSparse (juce::Graphics& g, int width, int height, float opacity, const CanvasPainter& paint);
 
+    // drawSparse for a layer that is `source` (design size) drawn at the origin: while a
+    // DeviceImageCache repaints its owner, the image is drawn straight into the repainted pixels
+    // wherever that gives the layer's very pixels, and the layer keeps no image of its own unless a
+    // paint needs one.
+    void drawSparseImage (juce::Graphics& g, int width, int height, float opacity, const juce::Image& source);
+
     // Shares the layer's image with every other layer of the process given the same identity: the
     // first of them to meet a size and scale renders it, the others copy it. The identity must
     // name everything the painter draws besides the size (a face's texts, its design size), so

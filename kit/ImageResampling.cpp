@@ -70,16 +70,22 @@ struct Occupancy
     std::vector<std::uint8_t> occupied; // rows x blocksPerRow
     bool sparse = false;
 
-    void measure (const juce::Image::BitmapData& src)
+    // Looks only at the blocks that meet `reach` (source pixels: all that a draw can read); the
+    // others count as empty, and are never asked about.
+    void measure (const juce::Image::BitmapData& src, juce::Rectangle<int> reach)
     {
         blocksPerRow = (src.width + kBlock - 1) / kBlock;
         occupied.assign (static_cast<size_t> (blocksPerRow) * static_cast<size_t> (src.height), 0);
+        reach = reach.getIntersection ({ src.width, src.height });
+        const int firstBlock = reach.getX() / kBlock;
+        const int endBlock = (reach.getRight() + kBlock - 1) / kBlock;
+        const size_t measured = static_cast<size_t> (juce::jmax (0, endBlock - firstBlock)) * static_cast<size_t> (reach.getHeight());
         size_t count = 0;
-        for (int y = 0; y < src.height && ! (count * 4 >= occupied.size()); ++y)
+        for (int y = reach.getY(); y < reach.getBottom() && ! (count * 4 >= measured); ++y)
         {
             const auto* line = reinterpret_cast<const std::uint32_t*> (src.getLinePointer (y));
             auto* flags = occupied.data() + static_cast<size_t> (y) * static_cast<size_t> (blocksPerRow);
-            for (int b = 0; b < blocksPerRow; ++b)
+            for (int b = firstBlock; b < endBlock; ++b)
             {
                 const int end = std::min (src.width, (b + 1) * kBlock);
                 std::uint32_t any = 0;
@@ -91,9 +97,64 @@ struct Occupancy
         }
         // Below a quarter of the blocks it pays to look for the occupied ones first; past that the
         // scan stops, as the blocks are not looked at.
-        sparse = count * 4 < occupied.size();
+        sparse = count * 4 < measured;
     }
 };
+
+#if defined(__SSE2__)
+// DestPixel::blend of four premultiplied pixels in 16-bit lanes over the four at `target`, two
+// in each register, the first in the low lanes: each channel plus the target's times
+// (256 - alpha) / 256, saturated, as the packed arithmetic of PixelARGB and PixelRGB gives (an
+// RGB pixel's bytes lie as an ARGB pixel's first three). An RGB target's twelve bytes are spread into four words and gathered back; each word but
+// the last is stored whole over the next pixel's first byte, which the next store rewrites.
+template <typename DestPixel>
+void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
+{
+    constexpr size_t bytes = sizeof (DestPixel);
+    constexpr int a = juce::PixelARGB::indexA;
+    const auto zero = _mm_setzero_si128();
+    const auto full = _mm_set1_epi16 (256);
+    const auto keepOf = [&] (__m128i source)
+    {
+        return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a)));
+    };
+
+    __m128i under;
+    if constexpr (bytes == 4)
+    {
+        under = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (target));
+    }
+    else
+    {
+        // Eight bytes and four, loaded as they lie: read back through a buffer just written a
+        // piece at a time, the processor would stall on every group.
+        juce::uint32 tail = 0;
+        std::memcpy (&tail, target + 8, 4);
+        const auto v = _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (target)),
+                                           _mm_cvtsi32_si128 (static_cast<int> (tail)));
+        under = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
+                                    _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
+    }
+    const auto low = _mm_add_epi16 (first, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (under, zero), keepOf (first)), 8));
+    const auto high = _mm_add_epi16 (second, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (under, zero), keepOf (second)), 8));
+    const auto mixed = _mm_packus_epi16 (low, high);
+
+    if constexpr (bytes == 4)
+    {
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target), mixed);
+    }
+    else
+    {
+        const auto word = [] (__m128i v) { return static_cast<juce::uint32> (_mm_cvtsi128_si32 (v)); };
+        const juce::uint32 words[4] = { word (mixed), word (_mm_srli_si128 (mixed, 4)), word (_mm_srli_si128 (mixed, 8)),
+                                        word (_mm_srli_si128 (mixed, 12)) };
+        std::memcpy (target, &words[0], 4);
+        std::memcpy (target + bytes, &words[1], 4);
+        std::memcpy (target + 2 * bytes, &words[2], 4);
+        std::memcpy (target + 3 * bytes, &words[3], bytes);
+    }
+}
+#endif
 
 template <typename DestPixel>
 class ResamplingFill
@@ -451,12 +512,12 @@ private:
                 ++i;
             }
             for (; i + 4 <= to; i += 4)
-                blendFourOver (line + (x + i) * dest.pixelStride, pair (i), pair (i + 2));
+                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, pair (i), pair (i + 2));
             for (; i + 2 <= to; i += 2)
                 blendTwoOver (line + (x + i) * dest.pixelStride, pair (i));
         }
         for (; i + 4 <= to; i += 4)
-            blendFourOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)),
+            blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)),
                            _mm_packs_epi32 (average (i + 2), average (i + 3)));
         for (; i + 2 <= to; i += 2)
             blendTwoOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)));
@@ -464,53 +525,6 @@ private:
         {
             const auto one = average (i);
             blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
-        }
-    }
-
-    // blendOver for four pixels side by side, two in each register, the first in the low lanes.
-    // An RGB target's twelve bytes are spread into four words and gathered back; each word but
-    // the last is stored whole over the next pixel's first byte, which the next store rewrites.
-    static void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
-    {
-        constexpr size_t bytes = sizeof (DestPixel);
-        constexpr int a = juce::PixelARGB::indexA;
-        const auto zero = _mm_setzero_si128();
-        const auto full = _mm_set1_epi16 (256);
-        const auto keepOf = [&] (__m128i source)
-        {
-            return _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a)));
-        };
-
-        __m128i under;
-        if constexpr (bytes == 4)
-        {
-            under = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (target));
-        }
-        else
-        {
-            alignas (16) juce::uint8 packed[16] = {};
-            std::memcpy (packed, target, 4 * bytes);
-            const auto v = _mm_load_si128 (reinterpret_cast<const __m128i*> (packed));
-            under = _mm_unpacklo_epi64 (_mm_unpacklo_epi32 (v, _mm_srli_si128 (v, 3)),
-                                        _mm_unpacklo_epi32 (_mm_srli_si128 (v, 6), _mm_srli_si128 (v, 9)));
-        }
-        const auto low = _mm_add_epi16 (first, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (under, zero), keepOf (first)), 8));
-        const auto high = _mm_add_epi16 (second, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (under, zero), keepOf (second)), 8));
-        const auto mixed = _mm_packus_epi16 (low, high);
-
-        if constexpr (bytes == 4)
-        {
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (target), mixed);
-        }
-        else
-        {
-            const auto word = [] (__m128i v) { return static_cast<juce::uint32> (_mm_cvtsi128_si32 (v)); };
-            const juce::uint32 words[4] = { word (mixed), word (_mm_srli_si128 (mixed, 4)), word (_mm_srli_si128 (mixed, 8)),
-                                            word (_mm_srli_si128 (mixed, 12)) };
-            std::memcpy (target, &words[0], 4);
-            std::memcpy (target + bytes, &words[1], 4);
-            std::memcpy (target + 2 * bytes, &words[2], 4);
-            std::memcpy (target + 3 * bytes, &words[3], bytes);
         }
     }
 
@@ -522,14 +536,16 @@ private:
         const auto zero = _mm_setzero_si128();
         const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
         const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
-        juce::uint32 words[2] = {};
-        std::memcpy (&words[0], target, bytes);
-        std::memcpy (&words[1], target + bytes, bytes);
-        const auto under = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (words)), zero);
-        const auto mixed = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (under, keep), 8));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (words), _mm_packus_epi16 (mixed, zero));
-        std::memcpy (target, &words[0], bytes);
-        std::memcpy (target + bytes, &words[1], bytes);
+        juce::uint32 first = 0, second = 0;
+        std::memcpy (&first, target, bytes);
+        std::memcpy (&second, target + bytes, bytes);
+        const auto pair = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 (static_cast<int> (first)), _mm_cvtsi32_si128 (static_cast<int> (second)));
+        const auto under = _mm_unpacklo_epi8 (pair, zero);
+        const auto mixed = _mm_packus_epi16 (_mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (under, keep), 8)), zero);
+        first = static_cast<juce::uint32> (_mm_cvtsi128_si32 (mixed));
+        second = static_cast<juce::uint32> (_mm_cvtsi128_si32 (_mm_srli_si128 (mixed, 4)));
+        std::memcpy (target, &first, bytes);
+        std::memcpy (target + bytes, &second, bytes);
     }
 #endif
 
@@ -607,10 +623,48 @@ private:
 #endif
 };
 
-// The renderer's copying path for a translation, over the whole target: every pixel of the
-// area blended as PixelARGB::blend or PixelRGB::blend does (the first of each row too: at the
-// alpha plus one it comes out the same), so an opaque source pixel simply replaces the target's
-// and a transparent one changes nothing.
+// The renderer's copying path for a translated draw at an opacity, over the whole target: each
+// row's first pixel blended at the alpha plus one and the rest at (255 times that) / 256, as its
+// edge table hands them over; every pixel at full opacity (the first too: at the alpha plus one
+// it comes out the same), so an opaque source pixel simply replaces the target's. A transparent
+// one changes nothing at any opacity, and is skipped.
+template <typename DestPixel>
+void copyTranslatedAt (juce::Image& target, const juce::Image& source, juce::Point<int> origin, int alpha)
+{
+    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    const auto firstAlpha = static_cast<juce::uint32> (alpha + 1);
+    const auto restAlpha = (255 * firstAlpha) >> 8;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
+        const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
+        d->blend (*s, firstAlpha);
+        for (int x = area.getX() + 1; x < area.getRight(); ++x)
+        {
+            d = juce::addBytesToPointer (d, dest.pixelStride);
+            ++s;
+#if defined(__SSE2__)
+            // Four transparent pixels at a time are passed over.
+            if (x + 4 <= area.getRight()
+                && _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (s)), _mm_setzero_si128())) == 0xffff)
+            {
+                d = juce::addBytesToPointer (d, 3 * dest.pixelStride);
+                s += 3;
+                x += 3;
+                continue;
+            }
+#endif
+            if (s->getNativeARGB() != 0)
+                d->blend (*s, restAlpha);
+        }
+    }
+}
+
 template <typename DestPixel>
 void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
 {
@@ -626,31 +680,14 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
         const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
         int x = area.getX();
 #if defined(__SSE2__)
-        // Four at a time in 16-bit lanes: each channel plus the target's times (256 - alpha) / 256,
-        // saturated, as the packed arithmetic of PixelARGB and PixelRGB gives. An RGB pixel's
-        // three bytes lie as an ARGB pixel's first three; they are gathered into and scattered
-        // from whole words, its missing alpha coming out unused.
         if (dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
-            constexpr size_t bytes = sizeof (DestPixel);
             const auto zero = _mm_setzero_si128();
-            const auto full = _mm_set1_epi16 (256);
-            constexpr int a = juce::PixelARGB::indexA;
             for (; x + 4 <= area.getRight(); x += 4, s += 4, d += 4)
             {
                 const auto source4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
-                alignas (16) juce::uint32 words[4] = {};
-                for (size_t i = 0; i < 4; ++i)
-                    std::memcpy (&words[i], reinterpret_cast<const juce::uint8*> (d) + i * bytes, bytes);
-                const auto target4 = _mm_load_si128 (reinterpret_cast<const __m128i*> (words));
-                const auto sLow = _mm_unpacklo_epi8 (source4, zero), sHigh = _mm_unpackhi_epi8 (source4, zero);
-                const auto alphaLow = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
-                const auto alphaHigh = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, _MM_SHUFFLE (a, a, a, a)), _MM_SHUFFLE (a, a, a, a));
-                const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (target4, zero), _mm_sub_epi16 (full, alphaLow)), 8));
-                const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (target4, zero), _mm_sub_epi16 (full, alphaHigh)), 8));
-                _mm_store_si128 (reinterpret_cast<__m128i*> (words), _mm_packus_epi16 (low, high));
-                for (size_t i = 0; i < 4; ++i)
-                    std::memcpy (reinterpret_cast<juce::uint8*> (d) + i * bytes, &words[i], bytes);
+                blendFourOver<DestPixel> (reinterpret_cast<juce::uint8*> (d), _mm_unpacklo_epi8 (source4, zero),
+                                          _mm_unpackhi_epi8 (source4, zero));
             }
         }
 #endif
@@ -703,15 +740,16 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
         const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
         const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
         if (source.getFormat() == juce::Image::ARGB && isNearlyATranslation (t) && ((tx | ty) & 224) == 0
-            && clip.containsRectangle (target.getBounds()) && state.alpha == 255 && state.clipPath == nullptr)
+            && clip.containsRectangle (target.getBounds()) && state.clipPath == nullptr
+            && (target.getFormat() == juce::Image::ARGB || target.getFormat() == juce::Image::RGB))
         {
             const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
-            if (target.getFormat() == juce::Image::ARGB)
-                copyTranslated<juce::PixelARGB> (target, source, origin);
-            else if (target.getFormat() == juce::Image::RGB)
-                copyTranslated<juce::PixelRGB> (target, source, origin);
+            const bool argb = target.getFormat() == juce::Image::ARGB;
+            if (state.alpha == 255)
+                argb ? copyTranslated<juce::PixelARGB> (target, source, origin) : copyTranslated<juce::PixelRGB> (target, source, origin);
             else
-                drawThroughGraphics (target, clip, source, transform, state);
+                argb ? copyTranslatedAt<juce::PixelARGB> (target, source, origin, state.alpha)
+                     : copyTranslatedAt<juce::PixelRGB> (target, source, origin, state.alpha);
             return;
         }
         drawThroughGraphics (target, clip, source, transform, state);
@@ -745,8 +783,10 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
 
     const juce::Image::BitmapData destData (target, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData srcData (source, juce::Image::BitmapData::readOnly);
+    // The source pixels the clipped draw can read: its bounds taken back through the transform,
+    // with the pixel beside each edge that the four-point reads reach.
     Occupancy occupancy;
-    occupancy.measure (srcData);
+    occupancy.measure (srcData, edges.getMaximumBounds().toFloat().transformedBy (t.inverted()).getSmallestIntegerContainer().expanded (2));
 
     if (target.getFormat() == juce::Image::ARGB)
     {
@@ -895,7 +935,7 @@ bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, i
         return true; // the clip comes out empty and nothing is filled
 
     // The whole canvas as a clip, cut to the mask's outline, then line by line to its alpha.
-    juce::EdgeTable clip (juce::RectangleList<int> (image.getBounds()));
+    juce::EdgeTable clip { juce::RectangleList<int> (image.getBounds()) };
     {
         juce::Path outline;
         outline.addRectangle (0.0f, 0.0f, static_cast<float> (mask.getWidth()), static_cast<float> (mask.getHeight()));
@@ -951,11 +991,33 @@ void drawImageTransformed (juce::Image& target, const juce::Image& source, const
 
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y)
 {
+    if (canvas.opacity != 1.0f)
+    {
+        drawImageAt (canvas, source, x, y, canvas.opacity, nullptr);
+        return;
+    }
     // The transformed context composes the image's own placement with its transform; a fresh
     // one adds its zero origin first.
     const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
     drawImageTransformed (canvas.image, source,
                           juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform));
+}
+
+void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
+                  const juce::RectangleList<int>& clip)
+{
+    const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
+    DrawState state;
+    state.alpha = juce::Colours::black.withAlpha (opacity).getAlpha();
+    drawImageTransformed (canvas.image, clip, source,
+                          juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform),
+                          state);
+}
+
+bool isPowerOfTwoScale (float scale) noexcept
+{
+    int exponent = 0;
+    return scale > 0.0f && std::isfinite (scale) && std::frexp (scale, &exponent) == 0.5f && exponent >= 0 && exponent <= 4;
 }
 
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,

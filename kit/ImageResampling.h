@@ -22,22 +22,32 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
 void drawImageTransformed (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform);
 
 // A software image and the one transform a fresh juce::Graphics on it was given (its clip left
-// whole): what a painter needs to draw into the image directly with the pixels that Graphics
-// would give.
+// whole), and the opacity it was set to: what a painter needs to draw into the image directly
+// with the pixels that Graphics would give.
 struct ImageCanvas
 {
     juce::Image& image;
     juce::AffineTransform transform;
+    float opacity = 1.0f;
 };
 
 // Draws `source` with its top-left corner at (x, y) of the canvas's user space, as the canvas's
-// Graphics would with drawImageAt at full opacity while its clip and transform are as given.
+// Graphics would with drawImageAt at the canvas's opacity while its clip and transform are as
+// given.
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y);
 
 // The same as the canvas's Graphics draws it after setOpacity (opacity) and, when clipPath is
 // given, with its clip reduced to that path (in the canvas's user space).
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
                   const juce::Path* clipPath);
+
+// The same with the canvas's Graphics clipped to `clip` (pixels of the image) rather than to a path.
+void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
+                  const juce::RectangleList<int>& clip);
+
+// Whether resampling at this device scale reads a pixel's source positions the same wherever its
+// span starts: a power of two from a half to eight.
+bool isPowerOfTwoScale (float scale) noexcept;
 // Fills the canvas with `colour` through the alpha of a single-channel `mask` whose top-left
 // corner lies at (x, y) of the canvas's user space, as the canvas's Graphics would with
 // setColour (colour) and drawImageAt (mask, x, y, true) while its clip is whole, and returns

@@ -47,17 +47,21 @@ juce::ColourGradient linearGradient (juce::Colour c1, float x1, float y1, juce::
     return juce::ColourGradient (c1, x1, y1, c2, x2, y2, false);
 }
 
+// The wood a cheek is filled with first, across its width.
+juce::ColourGradient cheekWood (juce::Rectangle<float> cheek)
+{
+    auto wood = linearGradient (Palette::rust, cheek.getX(), 0.0f, Palette::darkBrown, cheek.getRight(), 0.0f);
+    wood.addColour (0.35, juce::Colour (0xff6b3a1b));
+    wood.addColour (0.7, juce::Colour (0xff7d4522));
+    return wood;
+}
+
 void drawCheek (juce::Graphics& g, juce::Rectangle<float> cheek, bool isLeft, juce::Random& random)
 {
     const float cx0 = cheek.getX(), cy0 = cheek.getY(), cw = cheek.getWidth(), ch = cheek.getHeight();
 
-    {
-        auto wood = linearGradient (Palette::rust, cx0, 0.0f, Palette::darkBrown, cx0 + cw, 0.0f);
-        wood.addColour (0.35, juce::Colour (0xff6b3a1b));
-        wood.addColour (0.7, juce::Colour (0xff7d4522));
-        g.setGradientFill (wood);
-        g.fillRect (cheek);
-    }
+    g.setGradientFill (cheekWood (cheek));
+    g.fillRect (cheek);
 
     for (int i = 0; i < kCheekGrainStrokes; ++i)
     {
@@ -226,16 +230,38 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
     const float X = area.getX(), Y = area.getY(), W = area.getWidth(), H = area.getHeight();
     const auto k = static_cast<float> (cheekWidth);
 
-    g.setColour (Palette::nearBlack);
-    g.fillRect (area);
-
     const float innerW = juce::jmax (juce::jmax (W - k, 0.0f) - k, 0.0f);
     const auto shade = linearGradient (Palette::darkGrey, X + k, Y, Palette::nearBlack, X + k + 0.45f * innerW, Y + H);
     const juce::Rectangle<float> inner (X + k, Y, innerW, H);
-    if (! inner.isEmpty() && (canvas == nullptr || ! fillRectWithGradient (*canvas, inner, shade)))
+    const float lw = juce::jmin (W, k);
+    const float rw = juce::jmin (W - lw, k);
+    const juce::Rectangle<float> cheeks[] = { { X, Y, lw, H }, { X + W - rw, Y, rw, H } };
+
+    // The dark ground shows only where nothing opaque is laid over it. Straight into a canvas, the
+    // shading is filled first, on whole device pixels; the ground then goes beside it, and not
+    // even there when both cheeks cover their sides whole with their opaque wood.
+    const bool innerFilled = canvas != nullptr && ! inner.isEmpty() && fillRectWithGradient (*canvas, inner, shade);
+    if (! innerFilled)
     {
-        g.setGradientFill (shade);
-        g.fillRect (inner);
+        g.setColour (Palette::nearBlack);
+        g.fillRect (area);
+        if (! inner.isEmpty())
+        {
+            g.setGradientFill (shade);
+            g.fillRect (inner);
+        }
+    }
+    else
+    {
+        const auto covered = [canvas] (juce::Rectangle<float> cheek)
+        { return ! cheek.isEmpty() && landsOnWholePixels (*canvas, cheek) && cheekWood (cheek).isOpaque(); };
+        if (! (lw == k && rw == k && covered (cheeks[0]) && covered (cheeks[1])))
+        {
+            const juce::Graphics::ScopedSaveState besideInner (g);
+            g.excludeClipRegion (inner.toNearestInt());
+            g.setColour (Palette::nearBlack);
+            g.fillRect (area);
+        }
     }
 
     if (const auto& grain = getTexture (grainTexture, bounds.getWidth(), bounds.getHeight()); grain.isValid())
@@ -247,12 +273,8 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
             g.drawImageAt (grain, bounds.getX(), bounds.getY());
     }
 
-    const float lw = juce::jmin (W, k);
-    const float rw = juce::jmin (W - lw, k);
-
     // One generator for both cheeks, left first: the right cheek's wood continues the sequence.
     juce::Random random (kCheekSeed);
-    const juce::Rectangle<float> cheeks[] = { { X, Y, lw, H }, { X + W - rw, Y, rw, H } };
 
     for (int side = 0; side < 2; ++side)
         if (! cheeks[side].isEmpty())

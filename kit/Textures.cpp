@@ -2,13 +2,16 @@
 #include "kit/Palette.h"
 
 #include <cmath>
-#include <algorithm>
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <tuple>
 #include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace tinderui
 {
@@ -39,33 +42,61 @@ public:
         return toFloat (state);
     }
 
-    // The next `count` draws, as next() would give them one by one.
-    void fill (float* out, int count) noexcept
+    // The states of the next `count` draws, each as next() would leave it but for the bits above
+    // the generator's 48, which toFloat ignores: four states one step apart are each advanced four
+    // steps at a time, modulo 2^64, whose low 48 bits follow the generator's own.
+    void fillStates (std::uint64_t* out, int count) noexcept
     {
         int i = 0;
         if (count >= 8)
         {
-            // Four states one step apart, each advanced four steps at a time.
             std::uint64_t s0 = step (state, kMultiplier, kIncrement);
             std::uint64_t s1 = step (s0, kMultiplier, kIncrement);
             std::uint64_t s2 = step (s1, kMultiplier, kIncrement);
             std::uint64_t s3 = step (s2, kMultiplier, kIncrement);
             for (; i + 4 <= count; i += 4)
             {
-                out[i] = toFloat (s0);
-                out[i + 1] = toFloat (s1);
-                out[i + 2] = toFloat (s2);
-                out[i + 3] = toFloat (s3);
-                state = s3;
-                s0 = step (s0, kMultiplier4, kIncrement4);
-                s1 = step (s1, kMultiplier4, kIncrement4);
-                s2 = step (s2, kMultiplier4, kIncrement4);
-                s3 = step (s3, kMultiplier4, kIncrement4);
+                out[i] = s0;
+                out[i + 1] = s1;
+                out[i + 2] = s2;
+                out[i + 3] = s3;
+                s0 = s0 * kMultiplier4 + kIncrement4;
+                s1 = s1 * kMultiplier4 + kIncrement4;
+                s2 = s2 * kMultiplier4 + kIncrement4;
+                s3 = s3 * kMultiplier4 + kIncrement4;
             }
+            state = out[i - 1] & kMask;
         }
         for (; i < count; ++i)
-            out[i] = next();
+        {
+            state = step (state, kMultiplier, kIncrement);
+            out[i] = state;
+        }
     }
+
+    static float toFloat (std::uint64_t s) noexcept
+    {
+        const float result = static_cast<float> (static_cast<std::uint32_t> (s >> 16)) / 4294967296.0f;
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+#if defined(__SSE2__)
+    // toFloat of four states: the 32 bits it converts, taken as two 16-bit halves that convert
+    // exactly, are summed with the one rounding the conversion of the whole makes.
+    static __m128 toFloats (const std::uint64_t* states) noexcept
+    {
+        const auto s01 = _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (states)));
+        const auto s23 = _mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (states + 2)));
+        const auto low = _mm_castps_si128 (_mm_shuffle_ps (s01, s23, _MM_SHUFFLE (2, 0, 2, 0)));
+        const auto high = _mm_castps_si128 (_mm_shuffle_ps (s01, s23, _MM_SHUFFLE (3, 1, 3, 1)));
+        const auto upper = _mm_cvtepi32_ps (_mm_and_si128 (high, _mm_set1_epi32 (0xffff)));
+        const auto lower = _mm_cvtepi32_ps (_mm_srli_epi32 (low, 16));
+        const auto result = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (upper, _mm_set1_ps (65536.0f)), lower),
+                                        _mm_set1_ps (1.0f / 4294967296.0f));
+        const auto isOne = _mm_cmpeq_ps (result, _mm_set1_ps (1.0f));
+        return _mm_sub_ps (result, _mm_and_ps (isOne, _mm_set1_ps (std::numeric_limits<float>::epsilon())));
+    }
+#endif
 
 private:
     static constexpr std::uint64_t kMask = (std::uint64_t (1) << 48) - 1;
@@ -81,13 +112,76 @@ private:
         return (s * multiplier + increment) & kMask;
     }
 
-    static float toFloat (std::uint64_t s) noexcept
+    std::uint64_t state;
+};
+
+// The sine of each pixel's wave, std::sin (0.013f * x + 0.002f * y), worked out once per
+// argument. The argument is 0.001 (13 x + 2 y) but for its roundings, so the pixels (x + 2 j,
+// y - 13 j) have arguments within a float or two of each other, often the same, and a panel's
+// ~800,000 pixels take only ~35,000 arguments. Those pixels share a cell, that of
+// (x + 2 (y / 13), y % 13), and the cells are laid out row by row, so that a row's pixels have
+// cells side by side. A cell keeps the last even and the last odd argument's bits and sine: its
+// arguments being neighbouring floats, the two ways are nearly always enough, and a collision
+// costs a call, never a wrong value. Zeroed, a way holds +0 and sin (+0) = +0, which is right.
+class WaveSines
+{
+public:
+    // For pixels up to (width - 1, height - 1).
+    WaveSines (int width, int height)
+        : stride (width + 2 * ((height - 1) / kRows)),
+          cells (static_cast<size_t> (kRows * stride)),
+          heldBits (2 * cells),
+          values (2 * cells)
     {
-        const float result = static_cast<float> (static_cast<std::uint32_t> (s >> 16)) / 4294967296.0f;
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
     }
 
-    std::uint64_t state;
+    // The cell of row y's first pixel; pixel x's lies x cells on.
+    int rowStart (int y) const noexcept { return (y % kRows) * stride + 2 * (y / kRows); }
+
+    float sine (float argument, int cell) noexcept
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &argument, sizeof (bits));
+        const auto at = (bits & 1) * cells + static_cast<size_t> (cell);
+        if (heldBits[at] != bits)
+        {
+            heldBits[at] = bits;
+            values[at] = std::sin (argument);
+        }
+        return values[at];
+    }
+
+#if defined(__SSE2__)
+    // sine of four arguments, those of the pixels of cells `cell` to `cell + 3`.
+    __m128 sines (__m128 arguments, int cell) noexcept
+    {
+        const auto bits = _mm_castps_si128 (arguments);
+        const auto at = static_cast<size_t> (cell);
+        const auto even = _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (&heldBits[at])), bits);
+        const auto odd = _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (&heldBits[cells + at])), bits);
+        const auto sine = _mm_or_ps (_mm_and_ps (_mm_castsi128_ps (even), _mm_loadu_ps (&values[at])),
+                                     _mm_and_ps (_mm_castsi128_ps (odd), _mm_loadu_ps (&values[cells + at])));
+        const int held = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (even, odd)));
+        if (held == 0xf)
+            return sine;
+
+        alignas (16) float argument[4], value[4];
+        _mm_store_ps (argument, arguments);
+        _mm_store_ps (value, sine);
+        for (int i = 0; i < 4; ++i)
+            if ((held & (1 << i)) == 0)
+                value[i] = this->sine (argument[i], cell + i);
+        return _mm_load_ps (value);
+    }
+#endif
+
+private:
+    static constexpr int kRows = 13;
+
+    int stride;
+    size_t cells;
+    std::vector<std::uint32_t> heldBits; // the even arguments' ways, then the odd ones'
+    std::vector<float> values;
 };
 
 std::map<std::tuple<int, int, int>, juce::Image>& textureCache()
@@ -162,11 +256,6 @@ std::vector<juce::RectangleList<int>> occupiedBands (const juce::Image& image)
     return bands;
 }
 
-bool isPowerOfTwo (float scale) noexcept
-{
-    int exponent = 0;
-    return scale > 0.0f && std::isfinite (scale) && std::frexp (scale, &exponent) == 0.5f && exponent >= 0 && exponent <= 4;
-}
 
 // Whether one user unit is `scale` device pixels with the origin on a whole device pixel: for a
 // power of two, resampling then reads every pixel of a span from the same source positions
@@ -202,45 +291,70 @@ juce::Image makeGrainTexture (int width, int height)
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-    // Black then white at each alpha, premultiplied as setPixelColour stores them, and the alpha
-    // rounded as Colour::withAlpha rounds it: the same pixels without a colour per pixel.
-    std::array<juce::PixelARGB, 512> shades;
-    for (int a = 0; a < 256; ++a)
-    {
-        shades[static_cast<size_t> (a)] = juce::Colours::black.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
-        shades[static_cast<size_t> (256 + a)] = juce::Colours::white.withAlpha (static_cast<juce::uint8> (a)).getPixelARGB();
-    }
-    // The alpha byte withAlpha makes of a strength clamped to at most 1 (0 at or below 0): the
-    // strength times 255 rounded, clamped as an integer afterwards, which gives the same bytes
-    // (the product only grows with the strength) without a branch on either limit.
-    const auto alphaOf = [] (float strength) noexcept { return std::clamp (juce::roundToInt (strength * 255.0f), 0, 255); };
+    // A pixel of strength d is white at alpha 0.9 d when d > 0 and black at alpha 1.4 (-d)
+    // otherwise, each alpha rounded as Colour::withAlpha rounds it, and stored premultiplied as
+    // setPixelColour stores it. d = streak * (0.4 sin + 0.6) + (r - 0.5) * 0.11 stays within
+    // 0.025 + 0.055 of zero, so the alpha that is picked never reaches 29: neither of withAlpha's
+    // limits can act, and premultiplied white keeps its alpha in every channel (it loses one from
+    // 128 on). 1.4 * (-d) is -1.4 * d exactly (rounding to nearest is symmetric), so one product
+    // by the strength's factor serves both shades.
+    constexpr float kLight = 0.9f, kDark = -1.4f;
 
-    // A row's sines and draws are taken first, each in a loop of its own: the sines are then
-    // independent calls and the draws four interleaved steps of the generator, which the
-    // processor overlaps, where one loop doing both waits on each in turn.
-    std::vector<float> wave (static_cast<size_t> (width));
-    std::vector<float> draws (static_cast<size_t> (width));
+    // Each row's draws are stepped first, in a loop of their own, as four interleaved runs of
+    // the generator that the processor overlaps; the pixels then read them four at a time. A
+    // row's last group of four may reach past its end: the lanes there read whatever states the
+    // buffer holds (the generator takes no draw for them) and are never stored.
+    const int paddedWidth = (width + 3) / 4 * 4;
+    std::vector<std::uint64_t> states (static_cast<size_t> (paddedWidth));
+    WaveSines sines (paddedWidth, height);
     for (int y = 0; y < height; ++y)
     {
         const float streak = (rowOffset[static_cast<size_t> (y)] - 0.5f) * 0.05f;
-        auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+        const float rowArgument = 0.002f * static_cast<float> (y);
+        auto* line = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
+        random.fillStates (states.data(), width);
+        const int firstCell = sines.rowStart (y);
 
-        for (int x = 0; x < width; ++x)
-            wave[static_cast<size_t> (x)] = std::sin (0.013f * static_cast<float> (x) + 0.002f * static_cast<float> (y));
-        random.fill (draws.data(), width);
+#if defined(__SSE2__)
+        const auto shadesAt = [&, lightOrDark = _mm_xor_ps (_mm_set1_ps (kLight), _mm_set1_ps (kDark))] (int x)
+        {
+            const auto column = _mm_add_ps (_mm_set1_ps (static_cast<float> (x)), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
+            const auto wave = sines.sines (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.013f), column), _mm_set1_ps (rowArgument)),
+                                           firstCell + x);
+            const auto r = SeededSequence::toFloats (&states[static_cast<size_t> (x)]);
+            const auto d = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (streak), _mm_add_ps (_mm_mul_ps (wave, _mm_set1_ps (0.4f)), _mm_set1_ps (0.6f))),
+                                       _mm_mul_ps (_mm_sub_ps (r, _mm_set1_ps (0.5f)), _mm_set1_ps (0.11f)));
+            const auto lit = _mm_cmpgt_ps (d, _mm_setzero_ps());
+            const auto factor = _mm_xor_ps (_mm_set1_ps (kDark), _mm_and_ps (lit, lightOrDark));
+            const auto alpha = _mm_cvtps_epi32 (_mm_mul_ps (_mm_mul_ps (factor, d), _mm_set1_ps (255.0f)));
 
+            // The alpha in every byte (twice in the low half, then in the high half too), kept
+            // whole where white and in the alpha byte alone where black.
+            const auto twice = _mm_mullo_epi16 (alpha, _mm_set1_epi32 (0x0101));
+            const auto everywhere = _mm_or_si128 (twice, _mm_slli_epi32 (twice, 16));
+            return _mm_and_si128 (everywhere, _mm_or_si128 (_mm_castps_si128 (lit), _mm_set1_epi32 (static_cast<int> (0xff000000u))));
+        };
+
+        int x = 0;
+        for (; x + 4 <= width; x += 4)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + x), shadesAt (x));
+        if (x < width)
+        {
+            alignas (16) juce::uint32 last[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (last), shadesAt (x));
+            std::memcpy (line + x, last, static_cast<size_t> (width - x) * sizeof (juce::uint32));
+        }
+#else
         for (int x = 0; x < width; ++x)
         {
-            const float r = draws[static_cast<size_t> (x)];
-            const float d = streak * (wave[static_cast<size_t> (x)] * 0.4f + 0.6f) + (r - 0.5f) * 0.11f;
-
-            // Light and dark are equally likely, so both are worked out and one is picked rather
-            // than branched to.
-            const int light = alphaOf (0.9f * d);
-            const int dark = alphaOf (1.4f * -d);
-            const int lit = d > 0.0f ? 1 : 0;
-            line[x] = shades[static_cast<size_t> (dark + lit * (256 + light - dark))];
+            const float wave = sines.sine (0.013f * static_cast<float> (x) + rowArgument, firstCell + x);
+            const float r = SeededSequence::toFloat (states[static_cast<size_t> (x)]);
+            const float d = streak * (wave * 0.4f + 0.6f) + (r - 0.5f) * 0.11f;
+            const bool lit = d > 0.0f;
+            const auto alpha = static_cast<juce::uint32> (juce::roundToInt ((lit ? kLight : kDark) * d * 255.0f));
+            line[x] = lit ? alpha * 0x01010101u : alpha << 24;
         }
+#endif
     }
 
     return image;
@@ -318,7 +432,7 @@ void drawSpeckleTexture (juce::Graphics& g, int width, int height)
         return;
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (! isPowerOfTwo (scale) || ! onWholeDevicePixels (g, scale))
+    if (! isPowerOfTwoScale (scale) || ! onWholeDevicePixels (g, scale))
     {
         g.drawImageAt (texture, 0, 0);
         return;

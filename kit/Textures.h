@@ -42,8 +42,8 @@ const std::vector<juce::RectangleList<int>>& getSpeckleBands (int width, int hei
 void drawSpeckleTexture (juce::Graphics& g, int width, int height);
 
 // The same with `canvas` the image g paints into and g's transform (a null canvas image means
-// none): drawn straight into the canvas at any scale, resampled or copied, visiting only the
-// parts of the texture that hold specks.
+// none): drawn straight into the canvas at the canvas's opacity, at any scale, resampled or
+// copied, visiting only the parts of the texture that hold specks, and through nothing else.
 void drawSpeckleTexture (juce::Graphics& g, const ImageCanvas& canvas, int width, int height);
 
 // Forgets every cached texture and speckle band: for tests and benchmarks that measure what a

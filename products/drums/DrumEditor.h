@@ -121,7 +121,7 @@ public:
         static juce::Rectangle<int> voiceHeadingArea() noexcept { return { 40, 452, 400, 14 }; }
 
     private:
-        void paintStaticFace (juce::Graphics& g) const;
+        void paintStaticFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas) const;
 
         DrumEditor& owner;
         // Background, screws, print and the grid's shadows, rendered once per device scale.

@@ -33,16 +33,17 @@ DrumEditor::Panel::Panel (DrumEditor& ownerEditor) : owner (ownerEditor)
 void DrumEditor::Panel::paint (juce::Graphics& g)
 {
     g.setOpacity (1.0f); // the background is opaque, whatever the caller left
-    face.draw (g, getWidth(), getHeight(), juce::Image::RGB, [this] (juce::Graphics& target) { paintStaticFace (target); });
+    face.draw (g, getWidth(), getHeight(), juce::Image::RGB,
+               [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas) { paintStaticFace (target, canvas); });
 
     // The one text that changes: the selected voice's heading.
     const auto heading = juce::String ("VOICE  ") + kDrumVoiceShortNames[(size_t) owner.selectedVoice];
     tinderui::drawSectionLabel (g, voiceHeadingArea().toFloat(), heading);
 }
 
-void DrumEditor::Panel::paintStaticFace (juce::Graphics& g) const
+void DrumEditor::Panel::paintStaticFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas) const
 {
-    tinderui::drawPanelBackground (g, getLocalBounds(), kCheekWidth);
+    tinderui::drawPanelBackground (g, canvas, getLocalBounds(), kCheekWidth);
 
     juce::Random random (9);
     for (const auto centre : { juce::Point<float> (36.0f, 10.0f), juce::Point<float> (1164.0f, 10.0f),

@@ -88,7 +88,7 @@ public:
         void paint (juce::Graphics& g) override;
 
     private:
-        void paintStaticFace (juce::Graphics& g) const;
+        void paintStaticFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas) const;
 
         PulseEditor& owner;
         // The face only the scale can make stale (texture, cheeks, print), rendered once per device

@@ -27,12 +27,13 @@ PulseEditor::Panel::Panel (PulseEditor& ownerEditor) : owner (ownerEditor)
 void PulseEditor::Panel::paint (juce::Graphics& g)
 {
     g.setOpacity (1.0f); // the face is opaque, whatever the caller left
-    face.draw (g, getWidth(), getHeight(), juce::Image::RGB, [this] (juce::Graphics& target) { paintStaticFace (target); });
+    face.draw (g, getWidth(), getHeight(), juce::Image::RGB,
+               [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas) { paintStaticFace (target, canvas); });
 }
 
-void PulseEditor::Panel::paintStaticFace (juce::Graphics& g) const
+void PulseEditor::Panel::paintStaticFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas) const
 {
-    tinderui::drawPanelBackground (g, getLocalBounds(), kCheekWidth);
+    tinderui::drawPanelBackground (g, canvas, getLocalBounds(), kCheekWidth);
 
     // Fixed seed: every panel, and every paint of it, gets the same slot angles.
     {

@@ -196,8 +196,7 @@ void TindervaleEditor::Panel::paintStaticFace (juce::Graphics& g, const tinderui
 void TindervaleEditor::Panel::paintOverChildren (juce::Graphics& g)
 {
     // The speckle lies over the controls too, as if they were printed on the same worn metal.
-    speckle.drawSparse (g, getWidth(), getHeight(), kSpeckleOpacity,
-                        [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas)
-                        { tinderui::drawSpeckleTexture (target, canvas, getWidth(), getHeight()); });
+    speckle.drawSparseImage (g, getWidth(), getHeight(), kSpeckleOpacity,
+                             tinderui::getTexture (tinderui::speckleTexture, getWidth(), getHeight()));
     g.setOpacity (1.0f);
 }

@@ -298,8 +298,20 @@ namespace
 class SpeckledFace final : public juce::Component
 {
 public:
-    explicit SpeckledFace (bool sparseToUse) : sparse (sparseToUse)
+    // `throughCanvas`: the specks are an image, which repaints may draw straight into the
+    // cache's image.
+    explicit SpeckledFace (bool sparseToUse, bool throughCanvasToUse = false) : sparse (sparseToUse), throughCanvas (throughCanvasToUse)
     {
+        speckImage = juce::Image (juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g (speckImage);
+            juce::Random random (5);
+            for (int i = 0; i < 40; ++i)
+            {
+                g.setColour (juce::Colours::black.withAlpha (0.3f + 0.6f * random.nextFloat()));
+                g.fillEllipse (200.0f * random.nextFloat(), 100.0f * random.nextFloat(), 1.5f, 2.0f);
+            }
+        }
         setOpaque (true);
         for (auto& child : children)
             addAndMakeVisible (child);
@@ -325,14 +337,20 @@ public:
                 target.fillEllipse (200.0f * random.nextFloat(), 100.0f * random.nextFloat(), 1.5f, 2.0f);
             }
         };
-        if (sparse)
+        const auto image = [this] (juce::Graphics& target, const tinderui::ImageCanvas&) { target.drawImageAt (speckImage, 0, 0); };
+        if (sparse && throughCanvas)
+        {
+            layer.drawSparseImage (g, getWidth(), getHeight(), 0.55f, speckImage);
+        }
+        else if (sparse)
         {
             layer.drawSparse (g, getWidth(), getHeight(), 0.55f, specks);
         }
         else
         {
             g.setOpacity (0.55f);
-            layer.draw (g, getWidth(), getHeight(), juce::Image::ARGB, specks);
+            layer.draw (g, getWidth(), getHeight(), juce::Image::ARGB,
+                        throughCanvas ? tinderui::ScaledLayer::CanvasPainter (image) : tinderui::ScaledLayer::CanvasPainter (specks));
         }
         g.setOpacity (1.0f);
     }
@@ -348,12 +366,13 @@ public:
 
     Child children[3];
     tinderui::ScaledLayer layer;
-    const bool sparse;
+    const bool sparse, throughCanvas;
+    juce::Image speckImage;
 };
 
 struct SpeckledWindow final : public juce::Component
 {
-    explicit SpeckledWindow (bool sparse) : face (sparse)
+    explicit SpeckledWindow (bool sparse, bool throughCanvas = false) : face (sparse, throughCanvas)
     {
         face.setCachedComponentImage (new tinderui::DeviceImageCache (face, face));
         addAndMakeVisible (face);
@@ -369,10 +388,13 @@ TEST (ScaledLayer, ASparseLayerBlendsAsItsWholeCopyDoes)
 {
     // Blended only where it has specks, the overlay must give the very pixels of the copy, on a
     // whole paint and on repaints of parts, touching ones included.
+    // Specks painted through Graphics, and an image of specks, which repaints at a whole scale (or
+    // any scale, for a whole repaint) draw straight into the cache's image without a layer.
+    for (const bool throughCanvas : { false, true })
     for (const auto& size : { juce::Point<int> (200, 100), juce::Point<int> (180, 90), juce::Point<int> (400, 200), juce::Point<int> (301, 150) })
     {
-        SCOPED_TRACE (size.toString());
-        SpeckledWindow sparse (true), whole (false);
+        SCOPED_TRACE (size.toString() + (throughCanvas ? " through the canvas" : ""));
+        SpeckledWindow sparse (true, throughCanvas), whole (false, throughCanvas);
         for (auto* window : { &sparse, &whole })
             window->setSize (size.x, size.y);
         EXPECT_TRUE (kittest::sameBytes (paintWhole (sparse), paintWhole (whole)));

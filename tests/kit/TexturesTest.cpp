@@ -36,8 +36,10 @@ juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
 
 TEST (Textures, GrainFollowsTheSeededSequenceExactly)
 {
-    // Small, and wide enough for the generator's runs of four steps with a tail left over.
-    const std::pair<int, int> sizes[] = { { 7, 5 }, { 301, 13 }, { 8, 3 } };
+    // Single pixels, rows of one to three pixels past whole groups of four, rows wide enough for
+    // the generator's runs of four steps with a tail left over, heights past 13 rows (where
+    // pixels start to share their waves' arguments with rows above), and a whole panel.
+    const std::pair<int, int> sizes[] = { { 1, 1 }, { 7, 5 }, { 8, 3 }, { 6, 40 }, { 301, 13 }, { 1261, 30 }, { 1260, 630 } };
     for (const auto& [width, height] : sizes)
     {
         SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
