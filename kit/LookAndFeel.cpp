@@ -1,7 +1,9 @@
 #include "kit/LookAndFeel.h"
+#include "kit/ClipToRows.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
 
+#include <array>
 #include <cmath>
 
 namespace tinderui
@@ -10,6 +12,8 @@ namespace
 {
 constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr int kKnurlRidges = 36;
+constexpr int kRidgesPerClip = 4;
+static_assert (kKnurlRidges % kRidgesPerClip == 0);
 constexpr float kRidgeWidthRadians = 0.0959931f; // 5.5 degrees
 constexpr float kKnobMarginPixels = 11.0f;        // room around the body for its shadows
 
@@ -115,19 +119,33 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     g.fillPath (body);
 
     // The ridges turn with the knob but their lighting follows each ridge's absolute angle, so the
-    // lit side stays put while the knob turns.
-    for (int i = 0; i < kKnurlRidges; ++i)
+    // lit side stays put while the knob turns. Four neighbours at a time are filled under a clip of
+    // their rows, so their edge tables cover those rows rather than the whole slider's; a clip for
+    // each ridge alone would cost about what it saves.
+    for (int first = 0; first < kKnurlRidges; first += kRidgesPerClip)
     {
-        const float ai = a + static_cast<float> (i) * 2.0f * kPi / static_cast<float> (kKnurlRidges);
+        std::array<juce::Path, kRidgesPerClip> ridges;
+        std::array<float, kRidgesPerClip> angles {};
+        juce::Rectangle<float> area;
+        for (int k = 0; k < kRidgesPerClip; ++k)
+        {
+            const float ai = a + static_cast<float> (first + k) * 2.0f * kPi / static_cast<float> (kKnurlRidges);
+            auto& ridge = ridges[static_cast<std::size_t> (k)];
+            ridge.addCentredArc (cx, cy, r - 0.6f, r - 0.6f, 0.0f, ai, ai + kRidgeWidthRadians, true);
+            ridge.addCentredArc (cx, cy, skirt, skirt, 0.0f, ai + kRidgeWidthRadians, ai, false);
+            ridge.closeSubPath();
+            angles[static_cast<std::size_t> (k)] = ai;
+            area = k == 0 ? ridge.getBounds() : area.getUnion (ridge.getBounds());
+        }
 
-        juce::Path ridge;
-        ridge.addCentredArc (cx, cy, r - 0.6f, r - 0.6f, 0.0f, ai, ai + kRidgeWidthRadians, true);
-        ridge.addCentredArc (cx, cy, skirt, skirt, 0.0f, ai + kRidgeWidthRadians, ai, false);
-        ridge.closeSubPath();
-
-        const float lit = juce::jlimit (0.0f, 1.0f, juce::jmax (std::cos (ai - kPi * 0.5f + 2.35f), 0.0f) * 0.82f + 0.18f);
-        g.setColour (juce::Colour::greyLevel (0.05f + 0.5f * lit));
-        g.fillPath (ridge);
+        const ClipToRows clip (g, area);
+        for (int k = 0; k < kRidgesPerClip; ++k)
+        {
+            const float ai = angles[static_cast<std::size_t> (k)];
+            const float lit = juce::jlimit (0.0f, 1.0f, juce::jmax (std::cos (ai - kPi * 0.5f + 2.35f), 0.0f) * 0.82f + 0.18f);
+            g.setColour (juce::Colour::greyLevel (0.05f + 0.5f * lit));
+            g.fillPath (ridges[static_cast<std::size_t> (k)]);
+        }
     }
 
     g.setColour (juce::Colours::white.withAlpha (0.28f));
@@ -144,43 +162,50 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
     const auto capShape = ellipseOfRadius (cx, cy, cap);
     {
-        juce::ColourGradient metal (juce::Colour (0xffe4e6e8), cx - 0.8f * cap, cy - 0.9f * cap,
-                                    juce::Colour (0xff6c7076), cx + 0.7f * cap, cy + 0.9f * cap, false);
-        metal.addColour (0.45, juce::Colour (0xffaeb2b7));
-        g.setGradientFill (metal);
-        g.fillPath (capShape);
-    }
+        // The cap, its rings, its sheen and its rim (the widest stroke) share a clip of their rows.
+        const ClipToRows aroundCap (g, capShape.getBounds().expanded (0.8f));
+        {
+            juce::ColourGradient metal (juce::Colour (0xffe4e6e8), cx - 0.8f * cap, cy - 0.9f * cap,
+                                        juce::Colour (0xff6c7076), cx + 0.7f * cap, cy + 0.9f * cap, false);
+            metal.addColour (0.45, juce::Colour (0xffaeb2b7));
+            g.setGradientFill (metal);
+            g.fillPath (capShape);
+        }
 
-    for (int k = 1; k <= 6; ++k)
-    {
-        const float ring = static_cast<float> (k) * cap / 7.0f;
-        g.setColour ((k % 2 != 0 ? juce::Colours::white : juce::Colours::black).withAlpha (0.06f));
-        g.drawEllipse (cx - ring, cy - ring, 2.0f * ring, 2.0f * ring, 0.6f);
-    }
+        for (int k = 1; k <= 6; ++k)
+        {
+            const float ring = static_cast<float> (k) * cap / 7.0f;
+            g.setColour ((k % 2 != 0 ? juce::Colours::white : juce::Colours::black).withAlpha (0.06f));
+            g.drawEllipse (cx - ring, cy - ring, 2.0f * ring, 2.0f * ring, 0.6f);
+        }
 
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (capShape);
-        juce::ColourGradient band (juce::Colours::white.withAlpha (0.0f), cx - cap, cy + cap,
-                                   juce::Colours::white.withAlpha (0.0f), cx + cap, cy - cap, false);
-        band.addColour (0.42, juce::Colours::white.withAlpha (0.0f));
-        band.addColour (0.5, juce::Colours::white.withAlpha (0.35f));
-        band.addColour (0.58, juce::Colours::white.withAlpha (0.0f));
-        g.setGradientFill (band);
-        g.fillRect (juce::Rectangle<float> (cx - cap, cy - cap, 2.0f * cap, 2.0f * cap));
-    }
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (capShape);
+            juce::ColourGradient band (juce::Colours::white.withAlpha (0.0f), cx - cap, cy + cap,
+                                       juce::Colours::white.withAlpha (0.0f), cx + cap, cy - cap, false);
+            band.addColour (0.42, juce::Colours::white.withAlpha (0.0f));
+            band.addColour (0.5, juce::Colours::white.withAlpha (0.35f));
+            band.addColour (0.58, juce::Colours::white.withAlpha (0.0f));
+            g.setGradientFill (band);
+            g.fillRect (juce::Rectangle<float> (cx - cap, cy - cap, 2.0f * cap, 2.0f * cap));
+        }
 
-    g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.drawEllipse (cx - cap, cy - cap, 2.0f * cap, 2.0f * cap, 0.8f);
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.drawEllipse (cx - cap, cy - cap, 2.0f * cap, 2.0f * cap, 0.8f);
+    }
 
     // A bar from just inside the skirt's edge to just outside the cap, pointing up in knob
     // coordinates, then turned to the value.
     juce::Path pointer;
     pointer.addRoundedRectangle (-1.25f, 1.0f - skirt, 2.5f, skirt - cap - 1.5f, 1.0f);
+    const auto shadowPlace = juce::AffineTransform::rotation (a).translated (cx + 0.6f, cy + 0.8f);
+    const auto pointerPlace = juce::AffineTransform::rotation (a).translated (cx, cy);
+    const ClipToRows aroundPointer (g, pointer.getBoundsTransformed (shadowPlace).getUnion (pointer.getBoundsTransformed (pointerPlace)));
     g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillPath (pointer, juce::AffineTransform::rotation (a).translated (cx + 0.6f, cy + 0.8f));
+    g.fillPath (pointer, shadowPlace);
     g.setColour (juce::Colour (0xfff2ece0));
-    g.fillPath (pointer, juce::AffineTransform::rotation (a).translated (cx, cy));
+    g.fillPath (pointer, pointerPlace);
 }
 
 juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&)
