@@ -560,11 +560,17 @@ private:
         }
         if (alphaLevel >= 0xfe && dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
-            for (int i = from; i < to; ++i)
+            const auto average = [&] (int i)
             {
                 const int hx = positions[static_cast<size_t> (i)];
-                blendOver (line + (x + i) * dest.pixelStride, fastFourPixelAverageLanes (row + (hx >> 8) * 4, hx & 255));
-            }
+                return fastFourPixelAverageLanes (row + (hx >> 8) * 4, hx & 255);
+            };
+            int i = from;
+            for (; i + 4 <= to; i += 4)
+                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, _mm_unpacklo_epi64 (average (i), average (i + 1)),
+                                          _mm_unpacklo_epi64 (average (i + 2), average (i + 3)));
+            for (; i < to; ++i)
+                blendOver (line + (x + i) * dest.pixelStride, average (i));
             return;
         }
 #endif
