@@ -1,5 +1,7 @@
 #include "EffectLanes.h"
 
+#include "ProcessorFeatures.h"
+
 #include <atomic>
 
 namespace
@@ -21,9 +23,7 @@ bool effectLanesAvailable (EffectLanes lanes)
     if (lanes != EffectLanes::avx2)
         return true;
 #if TINDER_AVX2_EFFECTS
-    // Also checks that the operating system saves the AVX registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
+    return processorRunsAvx2();
 #else
     return false;
 #endif

@@ -43,6 +43,12 @@ void drawDevicePixelsUnderClip (juce::Graphics& g, const juce::Image& image, flo
 // A layer larger than this (in device pixels per side) is not worth keeping.
 constexpr int kMaxLayerSide = 8192;
 
+// The device pixels a layer of this many units takes at a scale, the last one whole or not.
+int layerPixels (int units, float scale) noexcept
+{
+    return juce::jmax (1, (int) std::ceil ((float) units * scale - 0.01f));
+}
+
 // The shared layers of the process: a few window-sized faces at the scales shown. Layers hold
 // their image themselves, so an entry dropped here stays alive while an editor shows it; the cap
 // bounds what the process keeps for editors opened later.
@@ -421,8 +427,8 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
         return;
     }
 
-    const int pixelWidth = juce::jmax (1, (int) std::ceil ((float) width * scale - 0.01f));
-    const int pixelHeight = juce::jmax (1, (int) std::ceil ((float) height * scale - 0.01f));
+    const int pixelWidth = layerPixels (width, scale);
+    const int pixelHeight = layerPixels (height, scale);
     if (pixelWidth > kMaxLayerSide || pixelHeight > kMaxLayerSide)
     {
         paintDirectly();
@@ -470,8 +476,7 @@ void ScaledLayer::drawSparseImage (juce::Graphics& g, int width, int height, flo
     const bool stale = image == nullptr || scale != imageScale || width != imageWidth || height != imageHeight;
     if (stale && source.isValid() && target != nullptr && target->context == &g.getInternalContext() && target->scale == scale
         && target->offset == juce::Point<float>() && target->image->getFormat() != juce::Image::SingleChannel
-        && target->image->getWidth() == juce::jmax (1, (int) std::ceil ((float) width * scale - 0.01f))
-        && target->image->getHeight() == juce::jmax (1, (int) std::ceil ((float) height * scale - 0.01f)))
+        && target->image->getWidth() == layerPixels (width, scale) && target->image->getHeight() == layerPixels (height, scale))
     {
         const ImageCanvas canvas { *target->image, juce::AffineTransform::scale (scale), layerOpacity };
         if (scale >= 1.0f && isPowerOfTwoScale (scale) && landsOnWholePixels (canvas, juce::Rectangle<int> (width, height).toFloat()))

@@ -917,6 +917,13 @@ private:
     const juce::AffineTransform inverse;
     const int maxX, maxY;
 };
+// Where an image drawn at (x, y) of a canvas's user space lands: the transformed context
+// composes the image's own placement with its transform, a fresh one adding its zero origin first.
+juce::AffineTransform placementOn (const ImageCanvas& canvas, int x, int y)
+{
+    return juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y))
+        .followedBy (canvas.transform.translated (0.0f, 0.0f));
+}
 } // namespace
 
 bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, int y, juce::Colour colour)
@@ -1002,22 +1009,15 @@ void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, i
         drawImageAt (canvas, source, x, y, canvas.opacity, nullptr);
         return;
     }
-    // The transformed context composes the image's own placement with its transform; a fresh
-    // one adds its zero origin first.
-    const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
-    drawImageTransformed (canvas.image, source,
-                          juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform));
+    drawImageTransformed (canvas.image, source, placementOn (canvas, x, y));
 }
 
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
                   const juce::RectangleList<int>& clip)
 {
-    const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
     DrawState state;
     state.alpha = juce::Colours::black.withAlpha (opacity).getAlpha();
-    drawImageTransformed (canvas.image, clip, source,
-                          juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform),
-                          state);
+    drawImageTransformed (canvas.image, clip, source, placementOn (canvas, x, y), state);
 }
 
 bool isPowerOfTwoScale (float scale) noexcept
@@ -1029,13 +1029,10 @@ bool isPowerOfTwoScale (float scale) noexcept
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
                   const juce::Path* clipPath)
 {
-    const auto contextTransform = canvas.transform.translated (0.0f, 0.0f);
     DrawState state;
     state.alpha = juce::Colours::black.withAlpha (opacity).getAlpha();
     state.clipPath = clipPath;
-    state.pathTransform = contextTransform;
-    drawImageTransformed (canvas.image, juce::RectangleList<int> (canvas.image.getBounds()), source,
-                          juce::AffineTransform::translation (static_cast<float> (x), static_cast<float> (y)).followedBy (contextTransform),
-                          state);
+    state.pathTransform = canvas.transform.translated (0.0f, 0.0f);
+    drawImageTransformed (canvas.image, juce::RectangleList<int> (canvas.image.getBounds()), source, placementOn (canvas, x, y), state);
 }
 } // namespace tinderui

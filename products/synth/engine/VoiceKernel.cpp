@@ -1,5 +1,7 @@
 #include "VoiceKernel.h"
 
+#include "ProcessorFeatures.h"
+
 #include <atomic>
 
 namespace
@@ -21,9 +23,7 @@ bool lanePathAvailable (LanePath path)
     if (path == LanePath::sse2)
         return true;
 #if TINDER_AVX2_LANES
-    // Also checks that the operating system saves the AVX registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
+    return processorRunsAvx2();
 #else
     return false;
 #endif
