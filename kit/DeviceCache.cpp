@@ -38,12 +38,18 @@ struct Entry
     float scale;
     juce::Rectangle<int> device; // where the bitmap lands, in device pixels relative to the context's origin
     juce::Point<float> phase;    // the drawing's offset within its first device pixel
-    juce::Image image;
+    juce::Image image;           // RGB when only an opaque part of it can show
 };
 
 size_t bytesOf (const juce::Image& image)
 {
-    return static_cast<size_t> (image.getWidth()) * static_cast<size_t> (image.getHeight()) * 4;
+    return static_cast<size_t> (image.getWidth()) * static_cast<size_t> (image.getHeight())
+           * (image.getFormat() == juce::Image::RGB ? 3 : 4);
+}
+
+bool isWhole (float value) noexcept
+{
+    return std::isfinite (value) && value == std::floor (value);
 }
 
 struct Cache
@@ -72,7 +78,8 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
 }
 
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
-                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint, const ImageCanvas* target)
+                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint, const ImageCanvas* target,
+                             juce::Rectangle<float> opaqueArea)
 {
     if (userArea.isEmpty())
         return false;
@@ -104,13 +111,21 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
     const auto device = scaled.getSmallestIntegerContainer();
     const juce::Point<float> phase (scaled.getX() - static_cast<float> (device.getX()), scaled.getY() - static_cast<float> (device.getY()));
 
+    // The opaque part in the same units; a bitmap without alpha serves only where it is all that
+    // the clip lets through, and its edges cover their pixels whole.
+    const float left = scale * opaqueArea.getX(), top = scale * opaqueArea.getY();
+    const float right = scale * opaqueArea.getRight(), bottom = scale * opaqueArea.getBottom();
+    const bool withoutAlpha = ! opaqueArea.isEmpty() && isWhole (left) && isWhole (top) && isWhole (right) && isWhole (bottom)
+                              && juce::Rectangle<int>::leftTopRightBottom ((int) left, (int) top, (int) right, (int) bottom).contains (clip);
+    const auto format = withoutAlpha ? juce::Image::RGB : juce::Image::ARGB;
+
     auto& entries = cache().entries;
     auto& bytes = cache().bytes;
 
     const Entry* found = nullptr;
     for (const auto& e : entries)
         if (e.key == key && e.scale == scale && e.phase == phase && e.device.getWidth() == device.getWidth()
-            && e.device.getHeight() == device.getHeight())
+            && e.device.getHeight() == device.getHeight() && e.image.getFormat() == format)
         {
             found = &e;
             break;
@@ -118,7 +133,7 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
 
     if (found == nullptr)
     {
-        juce::Image image (juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
+        juce::Image image (format, device.getWidth(), device.getHeight(), true);
         {
             juce::Graphics painter (image);
             const auto transform = juce::AffineTransform::scale (scale).translated (static_cast<float> (-device.getX()),

@@ -34,9 +34,14 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
 // The same for a painter that may also draw into the bitmap directly, through the canvas of the
 // Graphics it is given. `target`, when given, is g's own canvas (g's clip and transform as it
 // describes them): the bitmap is then laid into that image directly.
+//
+// `opaqueArea`, when not empty, is a part of userArea that the painter covers with opaque pixels
+// wherever its edges fall on device pixel edges. When they do and g's clip lies within it, the
+// bitmap holds no alpha: it takes three bytes a pixel rather than four and is copied rather than
+// blended, with the same pixels, since nothing of it outside that area can show.
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
                              const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint,
-                             const ImageCanvas* target = nullptr);
+                             const ImageCanvas* target = nullptr, juce::Rectangle<float> opaqueArea = {});
 
 // Forgets every cached bitmap: for tests and benchmarks that measure what a process pays before
 // its first editor.

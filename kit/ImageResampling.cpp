@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -707,6 +708,33 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
     }
 }
 
+// An opaque RGB source laid at a whole-pixel offset: the renderer copies its pixels as they are.
+template <typename DestPixel>
+void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
+{
+    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
+        const auto* s = reinterpret_cast<const juce::PixelRGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
+        if constexpr (std::is_same_v<DestPixel, juce::PixelRGB>)
+        {
+            if (dest.pixelStride == src.pixelStride)
+            {
+                std::memcpy (d, s, static_cast<size_t> (area.getWidth()) * sizeof (juce::PixelRGB));
+                continue;
+            }
+        }
+        for (int x = area.getX(); x < area.getRight(); ++x, s = juce::addBytesToPointer (s, src.pixelStride), d = juce::addBytesToPointer (d, dest.pixelStride))
+            d->set (*s);
+    }
+}
+
 // What the caller's Graphics would be clipped to besides its rectangles, and the colour alpha it
 // draws at: a fresh juce::Graphics on the target given the same clip and colour draws the same.
 struct DrawState
@@ -745,13 +773,17 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
         // ARGB source over the whole target.
         const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
         const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
-        if (source.getFormat() == juce::Image::ARGB && isNearlyATranslation (t) && ((tx | ty) & 224) == 0
+        const bool opaqueSource = source.getFormat() == juce::Image::RGB && state.alpha == 255;
+        if ((source.getFormat() == juce::Image::ARGB || opaqueSource) && isNearlyATranslation (t) && ((tx | ty) & 224) == 0
             && clip.containsRectangle (target.getBounds()) && state.clipPath == nullptr
             && (target.getFormat() == juce::Image::ARGB || target.getFormat() == juce::Image::RGB))
         {
             const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
             const bool argb = target.getFormat() == juce::Image::ARGB;
-            if (state.alpha == 255)
+            if (opaqueSource)
+                argb ? copyOpaqueTranslated<juce::PixelARGB> (target, source, origin)
+                     : copyOpaqueTranslated<juce::PixelRGB> (target, source, origin);
+            else if (state.alpha == 255)
                 argb ? copyTranslated<juce::PixelARGB> (target, source, origin) : copyTranslated<juce::PixelRGB> (target, source, origin);
             else
                 argb ? copyTranslatedAt<juce::PixelARGB> (target, source, origin, state.alpha)

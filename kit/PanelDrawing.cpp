@@ -311,7 +311,7 @@ void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Re
     if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
                                   [&] (juce::Graphics& painter, const ImageCanvas& bitmap)
                                   { paintBackground (painter, bounds, cheekWidth, &bitmap); },
-                                  own))
+                                  own, bounds.toFloat()))
         paintBackground (g, bounds, cheekWidth, own);
 }
 

@@ -352,6 +352,7 @@ TEST (PanelBackground, CachedCopyHasThePixelsOfTheDirectPaint)
         juce::Point<int> origin;
         juce::Rectangle<int> bounds;
         int tolerance;
+        bool copied = true;
     };
     const Case cases[] = {
         { 1.0f, { 0, 0 }, { 0, 0, 300, 300 }, 0 },
@@ -360,17 +361,27 @@ TEST (PanelBackground, CachedCopyHasThePixelsOfTheDirectPaint)
         { 2.0f, { 0, 0 }, { 0, 0, 40, 300 }, 1 },
         { 0.5f, { 0, 0 }, { 0, 0, 300, 300 }, 1 },
         { 0.9f, { 0, 0 }, { 0, 0, 300, 300 }, 1 },
-        { 0.9f, { 13, 7 }, { 0, 0, 300, 300 }, 0 }, // a fractional device offset: painted directly
+        { 0.9f, { 13, 7 }, { 0, 0, 300, 300 }, 0, false }, // a fractional device offset: painted directly
         { 1.35f, { 0, 0 }, { 4, 0, 290, 290 }, 1 },
-        { 2.0f, { 0, 0 }, { 0, 0, 300, 160 }, 0 },  // short panels are always painted directly
+        { 2.0f, { 0, 0 }, { 0, 0, 300, 160 }, 0, false },  // short panels are always painted directly
     };
 
     for (const auto& c : cases)
     {
-        const auto paint = [&] (bool direct)
+        // Clipped to the device pixels inside the panel, nothing of the copy but the panel shows.
+        const auto panelPixels = [&]
+        {
+            const auto area = (c.bounds + c.origin).toFloat() * c.scale;
+            return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                             (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()));
+        }();
+
+        const auto paint = [&] (bool direct, bool withinPanel)
         {
             juce::Image image (juce::Image::ARGB, juce::roundToInt (340.0f * c.scale), juce::roundToInt (320.0f * c.scale), true);
             juce::Graphics g (image);
+            if (withinPanel)
+                g.reduceClipRegion (panelPixels);
             if (direct)
                 g.excludeClipRegion ({ 0, 0, 1, 1 });
             g.addTransform (juce::AffineTransform::scale (c.scale));
@@ -379,11 +390,21 @@ TEST (PanelBackground, CachedCopyHasThePixelsOfTheDirectPaint)
             return image;
         };
 
-        auto reference = paint (true);
-        const auto cached = paint (false);
-        auto again = paint (false);
+        // The panel alone first, then the whole image at the same scale: the second must not be
+        // given the first's copy, which has nothing to show around the panel.
+        auto reference = paint (true, false);
+        const auto panelCached = paint (false, true);
+        const auto cached = paint (false, false);
+        auto again = paint (false, false);
         reference.setPixelAt (0, 0, cached.getPixelAt (0, 0));
 
+        // (Painted directly, a cheek's shadow cut by the clip is blurred as JUCE blurs it: not
+        // the same pixels, and not what this compares.)
+        if (c.copied)
+            EXPECT_LE (kittest::maxChannelDifference (panelCached.getClippedImage (panelPixels).createCopy(),
+                                                      reference.getClippedImage (panelPixels).createCopy()), c.tolerance)
+                << "within the panel, scale " << c.scale << ", " << c.bounds.toString();
+        EXPECT_TRUE (kittest::sameBytes (paint (false, true), panelCached));
         EXPECT_LE (kittest::maxChannelDifference (cached, reference), c.tolerance) << "scale " << c.scale << ", " << c.bounds.toString();
         EXPECT_TRUE (kittest::sameBytes (again, cached));
         EXPECT_GT (kittest::countOpaquePixels (cached, {}, 254), 1000);
