@@ -65,6 +65,50 @@ Cache& cache()
 }
 } // namespace
 
+juce::Rectangle<int> deviceAreaOf (float scale, juce::Rectangle<float> userArea) noexcept
+{
+    // Computed as the context computes positions.
+    const juce::Rectangle<float> scaled (scale * userArea.getX(), scale * userArea.getY(),
+                                         scale * userArea.getWidth(), scale * userArea.getHeight());
+    return scaled.getSmallestIntegerContainer();
+}
+
+bool needsNoAlpha (float scale, juce::Rectangle<float> opaqueArea, juce::Rectangle<int> clip) noexcept
+{
+    // The opaque part in device pixels: a bitmap without alpha serves only where it is all that
+    // the clip lets through, and its edges cover their pixels whole.
+    const float left = scale * opaqueArea.getX(), top = scale * opaqueArea.getY();
+    const float right = scale * opaqueArea.getRight(), bottom = scale * opaqueArea.getBottom();
+    return ! opaqueArea.isEmpty() && isWhole (left) && isWhole (top) && isWhole (right) && isWhole (bottom)
+           && juce::Rectangle<int>::leftTopRightBottom ((int) left, (int) top, (int) right, (int) bottom).contains (clip);
+}
+
+bool paintIntoSurround (const ImageCanvas& canvas, juce::Rectangle<float> userArea, juce::Rectangle<float> opaqueArea,
+                        const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint)
+{
+    if (canvas.surround == nullptr || userArea.isEmpty() || canvas.opacity != 1.0f)
+        return false;
+
+    const auto& t = canvas.transform;
+    const float scale = t.mat00;
+    if (! (t.mat11 == scale && t.mat01 == 0.0f && t.mat10 == 0.0f && t.mat02 == 0.0f && t.mat12 == 0.0f)
+        || exactInverse (scale) == 0.0f)
+        return false;
+
+    auto& surround = canvas.surround->image;
+    const auto device = deviceAreaOf (scale, userArea);
+    if (device.getPosition() != -canvas.surround->offset || surround.getBounds() != device.withZeroOrigin()
+        || surround.getFormat() != juce::Image::RGB || ! needsNoAlpha (scale, opaqueArea, canvas.image.getBounds()))
+        return false;
+
+    juce::Graphics painter (surround);
+    const auto transform = juce::AffineTransform::scale (scale).translated (static_cast<float> (-device.getX()),
+                                                                           static_cast<float> (-device.getY()));
+    painter.addTransform (transform);
+    paint (painter, ImageCanvas { surround, transform });
+    return true;
+}
+
 void releaseDeviceCache()
 {
     cache().entries.clear();
@@ -105,19 +149,11 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
             return false;
     }
 
-    // The area in these pixel units, computed as the context computes positions.
-    const juce::Rectangle<float> scaled (scale * userArea.getX(), scale * userArea.getY(),
-                                         scale * userArea.getWidth(), scale * userArea.getHeight());
-    const auto device = scaled.getSmallestIntegerContainer();
-    const juce::Point<float> phase (scaled.getX() - static_cast<float> (device.getX()), scaled.getY() - static_cast<float> (device.getY()));
-
-    // The opaque part in the same units; a bitmap without alpha serves only where it is all that
-    // the clip lets through, and its edges cover their pixels whole.
-    const float left = scale * opaqueArea.getX(), top = scale * opaqueArea.getY();
-    const float right = scale * opaqueArea.getRight(), bottom = scale * opaqueArea.getBottom();
-    const bool withoutAlpha = ! opaqueArea.isEmpty() && isWhole (left) && isWhole (top) && isWhole (right) && isWhole (bottom)
-                              && juce::Rectangle<int>::leftTopRightBottom ((int) left, (int) top, (int) right, (int) bottom).contains (clip);
-    const auto format = withoutAlpha ? juce::Image::RGB : juce::Image::ARGB;
+    // The area in these pixel units.
+    const auto device = deviceAreaOf (scale, userArea);
+    const juce::Point<float> phase (scale * userArea.getX() - static_cast<float> (device.getX()),
+                                    scale * userArea.getY() - static_cast<float> (device.getY()));
+    const auto format = needsNoAlpha (scale, opaqueArea, clip) ? juce::Image::RGB : juce::Image::ARGB;
 
     auto& entries = cache().entries;
     auto& bytes = cache().bytes;

@@ -43,6 +43,23 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
                              const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint,
                              const ImageCanvas* target = nullptr, juce::Rectangle<float> opaqueArea = {});
 
+// The device pixels, relative to the origin of user space, that a bitmap of userArea takes at a
+// scale (a context whose user units are scale device pixels from a whole-pixel origin).
+juce::Rectangle<int> deviceAreaOf (float scale, juce::Rectangle<float> userArea) noexcept;
+
+// Whether such a bitmap of userArea, whose painter covers opaqueArea opaquely, needs no alpha for
+// a context clipped to `clip` (device pixels): see drawThroughDeviceCache.
+bool needsNoAlpha (float scale, juce::Rectangle<float> opaqueArea, juce::Rectangle<int> clip) noexcept;
+
+// Paints what drawThroughDeviceCache would keep as a bitmap straight into the canvas's surround,
+// when the surround is laid out as that bitmap would be for the canvas's own Graphics (a fresh
+// one on the canvas's image, transformed by a scale alone, its clip whole) and would need no
+// alpha: the surround then holds the bitmap's very pixels, and the canvas, a view of it, those
+// the copy would give it, without the bitmap or the copy. Returns false, painting nothing,
+// otherwise. The painter must cover opaqueArea, which must hold the canvas's image, opaquely.
+bool paintIntoSurround (const ImageCanvas& canvas, juce::Rectangle<float> userArea, juce::Rectangle<float> opaqueArea,
+                        const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint);
+
 // Forgets every cached bitmap: for tests and benchmarks that measure what a process pays before
 // its first editor.
 void releaseDeviceCache();

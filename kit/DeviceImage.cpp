@@ -76,11 +76,24 @@ size_t bytesOf (const juce::Image& image)
 }
 
 std::shared_ptr<const juce::Image> renderLayer (float scale, int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
-                                                const ScaledLayer::CanvasPainter& paint)
+                                                const ScaledLayer::CanvasPainter& paint, juce::Rectangle<float> surroundArea)
 {
+    const auto transform = juce::AffineTransform::scale (scale);
+    const juce::Rectangle<int> own (pixelWidth, pixelHeight);
+    const auto around = surroundArea.isEmpty() ? juce::Rectangle<int>() : deviceAreaOf (scale, surroundArea);
+    if (around.contains (own))
+    {
+        juce::Image whole (format, around.getWidth(), around.getHeight(), true);
+        auto image = std::make_shared<juce::Image> (viewOfPixels (whole, own - around.getPosition()));
+        juce::Graphics layerGraphics (*image);
+        layerGraphics.addTransform (transform);
+        const ImageSurround surround { whole, -around.getPosition() };
+        paint (layerGraphics, ImageCanvas { *image, transform, 1.0f, &surround });
+        return image;
+    }
+
     auto image = std::make_shared<juce::Image> (format, pixelWidth, pixelHeight, true);
     juce::Graphics layerGraphics (*image);
-    const auto transform = juce::AffineTransform::scale (scale);
     layerGraphics.addTransform (transform);
     paint (layerGraphics, ImageCanvas { *image, transform });
     return image;
@@ -105,14 +118,14 @@ std::shared_ptr<const juce::Image> findSharedLayer (const juce::String& identity
 
 std::shared_ptr<const juce::Image> sharedLayerImage (const juce::String& identity, float scale, int width, int height,
                                                      int pixelWidth, int pixelHeight, juce::Image::PixelFormat format,
-                                                     const ScaledLayer::CanvasPainter& paint)
+                                                     const ScaledLayer::CanvasPainter& paint, juce::Rectangle<float> surroundArea)
 {
     if (auto found = findSharedLayer (identity, scale, width, height, format))
         return found;
 
     auto& layers = sharedLayers();
 
-    auto image = renderLayer (scale, pixelWidth, pixelHeight, format, paint);
+    auto image = renderLayer (scale, pixelWidth, pixelHeight, format, paint, surroundArea);
     const size_t size = bytesOf (*image);
     size_t total = size;
     for (const auto& layer : layers)
@@ -409,6 +422,12 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
 
 void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const CanvasPainter& paint)
 {
+    draw (g, width, height, format, paint, {});
+}
+
+void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const CanvasPainter& paint,
+                        juce::Rectangle<float> surroundArea)
+{
     if (width <= 0 || height <= 0)
         return;
 
@@ -439,8 +458,8 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
     if (image == nullptr || scale != imageScale || width != imageWidth || height != imageHeight)
     {
         image = sharedIdentity.isEmpty()
-                    ? renderLayer (scale, pixelWidth, pixelHeight, format, paint)
-                    : sharedLayerImage (sharedIdentity, scale, width, height, pixelWidth, pixelHeight, format, paint);
+                    ? renderLayer (scale, pixelWidth, pixelHeight, format, paint, surroundArea)
+                    : sharedLayerImage (sharedIdentity, scale, width, height, pixelWidth, pixelHeight, format, paint, surroundArea);
         imageScale = scale;
         imageWidth = width;
         imageHeight = height;

@@ -34,6 +34,12 @@ public:
     void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const Painter& paint);
     void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const CanvasPainter& paint);
 
+    // The same for a painter that may draw into a larger image around the layer's through its
+    // canvas's surround: the layer's image is then a view of the device pixels of `surround`
+    // (user units, holding the layer), kept with it.
+    void draw (juce::Graphics& g, int width, int height, juce::Image::PixelFormat format, const CanvasPainter& paint,
+               juce::Rectangle<float> surround);
+
     // Draws the layer as draw does after g.setOpacity (opacity), for a layer transparent but for
     // small parts (specks over a face): while a DeviceImageCache repaints its owner's image, the
     // layer's pixels go straight into that image, and only those under its occupied parts are

@@ -1052,6 +1052,61 @@ void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, i
     drawImageTransformed (canvas.image, clip, source, placementOn (canvas, x, y), state);
 }
 
+namespace
+{
+// Pixels of a larger image presented as an image of their own. Unlike a clipped image, whose
+// contexts draw into the whole image from an offset origin, a context on this one starts at its
+// own corner, as one on a separate image would.
+class PixelView final : public juce::ImagePixelData
+{
+public:
+    PixelView (const juce::Image& wholeImage, juce::Rectangle<int> viewArea)
+        : juce::ImagePixelData (wholeImage.getFormat(), viewArea.getWidth(), viewArea.getHeight()), whole (wholeImage), area (viewArea)
+    {
+        jassert (whole.getBounds().contains (area));
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const juce::Image::BitmapData source (whole, area.getX() + x, area.getY() + y, area.getWidth() - x, area.getHeight() - y, mode);
+        bitmap.data = source.data;
+        bitmap.size = source.size;
+        bitmap.pixelFormat = source.pixelFormat;
+        bitmap.lineStride = source.lineStride;
+        bitmap.pixelStride = source.pixelStride;
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    juce::ImagePixelData::Ptr clone() override
+    {
+        juce::Image copy (pixelFormat, width, height, false);
+        const juce::Image::BitmapData from (juce::Image (*this), juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), static_cast<size_t> (width * from.pixelStride));
+        return copy.getPixelData();
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    juce::Image whole;
+    const juce::Rectangle<int> area;
+};
+} // namespace
+
+juce::Image viewOfPixels (const juce::Image& whole, juce::Rectangle<int> area)
+{
+    return juce::Image (juce::ImagePixelData::Ptr (new PixelView (whole, area)));
+}
+
 bool isPowerOfTwoScale (float scale) noexcept
 {
     int exponent = 0;

@@ -25,12 +25,28 @@ void drawImageTransformed (juce::Image& target, const juce::Image& source, const
 // A software image and the one transform a fresh juce::Graphics on it was given (its clip left
 // whole), and the opacity it was set to: what a painter needs to draw into the image directly
 // with the pixels that Graphics would give.
+// A larger image that a canvas's image is a view of (see viewOfPixels): the canvas's image starts
+// at `offset` of it. A painter whose drawing must keep an origin outside the canvas (a picture
+// made with a margin around it) can draw into this image instead, from that origin.
+struct ImageSurround
+{
+    juce::Image& image;
+    juce::Point<int> offset;
+};
+
 struct ImageCanvas
 {
     juce::Image& image;
     juce::AffineTransform transform;
     float opacity = 1.0f;
+    const ImageSurround* surround = nullptr;
 };
+
+// An image of area's size whose pixels are those of `whole` in `area` (shared, not copied): drawn
+// into, it is an image of its own whose origin is the area's corner, so what JUCE renders into it
+// has the very pixels it would have in a separate image of that size. It keeps `whole` alive.
+// `area` must lie within whole, which must be a software image.
+juce::Image viewOfPixels (const juce::Image& whole, juce::Rectangle<int> area);
 
 // Draws `source` with its top-left corner at (x, y) of the canvas's user space, as the canvas's
 // Graphics would with drawImageAt at the canvas's opacity while its clip and transform are as

@@ -284,6 +284,11 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
 
 } // namespace
 
+juce::Rectangle<float> panelBackgroundArea (juce::Rectangle<int> bounds)
+{
+    return bounds.toFloat().expanded (kCheekGrainOverhang);
+}
+
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekWidth)
 {
     juce::Image none;
@@ -307,11 +312,15 @@ void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Re
         return;
     }
 
+    // A layer that keeps the copy's margin around itself is painted with the copy's origin, and
+    // needs no copy at all.
+    const auto painter = [&] (juce::Graphics& bitmapGraphics, const ImageCanvas& bitmap)
+    { paintBackground (bitmapGraphics, bounds, cheekWidth, &bitmap); };
+    if (own != nullptr && paintIntoSurround (*own, panelBackgroundArea (bounds), bounds.toFloat(), painter))
+        return;
+
     const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
-    if (! drawThroughDeviceCache (g, bounds.toFloat().expanded (kCheekGrainOverhang), key,
-                                  [&] (juce::Graphics& painter, const ImageCanvas& bitmap)
-                                  { paintBackground (painter, bounds, cheekWidth, &bitmap); },
-                                  own, bounds.toFloat()))
+    if (! drawThroughDeviceCache (g, panelBackgroundArea (bounds), key, painter, own, bounds.toFloat()))
         paintBackground (g, bounds, cheekWidth, own);
 }
 

@@ -27,6 +27,11 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int ch
 // finished background is laid straight into it.
 void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Rectangle<int> bounds, int cheekWidth);
 
+// The area a background of `bounds` is drawn within, grain reaching past the panel's edges
+// included: a layer holding the panel, rendered with this as its surround, takes the background
+// without a copy of its own.
+juce::Rectangle<float> panelBackgroundArea (juce::Rectangle<int> bounds);
+
 // Engraved divider: a dark line with a faint light line below it (or right of it when steep).
 void drawGroove (juce::Graphics& g, juce::Line<float> line);
 

@@ -28,7 +28,8 @@ void PulseEditor::Panel::paint (juce::Graphics& g)
 {
     g.setOpacity (1.0f); // the face is opaque, whatever the caller left
     face.draw (g, getWidth(), getHeight(), juce::Image::RGB,
-               [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas) { paintStaticFace (target, canvas); });
+               [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas) { paintStaticFace (target, canvas); },
+               tinderui::panelBackgroundArea (getLocalBounds()));
 }
 
 void PulseEditor::Panel::paintStaticFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas) const

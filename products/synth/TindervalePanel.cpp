@@ -108,7 +108,8 @@ void TindervaleEditor::Panel::paint (juce::Graphics& g)
 {
     g.setOpacity (1.0f); // the background is opaque, whatever the caller left
     face.draw (g, getWidth(), getHeight(), juce::Image::RGB,
-               [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas) { paintStaticFace (target, canvas); });
+               [this] (juce::Graphics& target, const tinderui::ImageCanvas& canvas) { paintStaticFace (target, canvas); },
+               tinderui::panelBackgroundArea (getLocalBounds()));
 
     // The lamp changes with every tick of the editor's timer, so it stays out of the cache. No
     // other element of the face reaches into its glow except its caption, drawn over it.

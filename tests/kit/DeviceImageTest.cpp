@@ -2,6 +2,7 @@
 // the face again; once the size settles the face is painted exactly at its new scale.
 #include "KitFixture.h"
 #include "kit/DeviceImage.h"
+#include "kit/PanelDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,34 @@ TEST (ScaledLayer, LayersOfOneIdentityShareEachSizeAndScale)
     viaLayer (third, 2.0f);
     EXPECT_EQ (paints, 6) << "a new layer renders afresh once the process forgot the image";
     tinderui::releaseSharedLayers();
+}
+
+TEST (ScaledLayer, APanelPaintedIntoItsSurroundHasThePixelsOfOneCopiedIn)
+{
+    // Given the background's surround, a layer takes the panel background drawn around it from
+    // the copy's own origin, with no copy; what the face draws over it starts at the layer's
+    // origin as before. At scales where the copy would need alpha the copy is made as before.
+    constexpr int width = 400, height = 300;
+    const auto face = [] (juce::Graphics& g, const tinderui::ImageCanvas& canvas)
+    {
+        tinderui::drawPanelBackground (g, canvas, { 0, 0, width, height }, 26);
+        g.setColour (juce::Colours::white.withAlpha (0.7f));
+        g.drawLine (40.3f, 30.0f, 350.0f, 41.7f, 1.3f);
+        g.fillEllipse (120.4f, 150.2f, 30.0f, 17.5f);
+    };
+    for (const float scale : { 1.0f, 2.0f, 0.9f, 0.5f, 1.5f, 1.35f })
+    {
+        SCOPED_TRACE (scale);
+        tinderui::ScaledLayer plain, surrounded;
+        const auto plainImage = kittest::render (width, height, [&] (juce::Graphics& g)
+                                                 { plain.draw (g, width, height, juce::Image::RGB, face); },
+                                                 scale);
+        const auto surroundedImage = kittest::render (width, height, [&] (juce::Graphics& g)
+                                                      { surrounded.draw (g, width, height, juce::Image::RGB, face,
+                                                                         tinderui::panelBackgroundArea ({ 0, 0, width, height })); },
+                                                      scale);
+        EXPECT_TRUE (kittest::sameBytes (surroundedImage, plainImage));
+    }
 }
 
 namespace

@@ -134,11 +134,12 @@ TEST (ImageResampling, MatchesJuceOnAWindowSizedTextureAtTheEditorsScales)
 TEST (ImageResampling, CopiesTranslationsAsJuceDoes)
 {
     // Offsets within an eighth of a pixel of a whole one take the renderer's copying path: its
-    // first pixel of a row is blended apart, opaque pixels replace, transparent ones keep.
+    // first pixel of a row is blended apart, opaque pixels replace, transparent ones keep. An RGB
+    // source (every third round) is copied as it is.
     juce::Random random (11);
-    for (int round = 0; round < 40; ++round)
+    for (int round = 0; round < 60; ++round)
     {
-        const auto source = randomSource (random, 1 + random.nextInt (60), 1 + random.nextInt (40), round % 2 == 0);
+        auto source = randomSource (random, 1 + random.nextInt (60), 1 + random.nextInt (40), round % 2 == 0);
         {
             // Some opaque pixels too, which the copy replaces rather than blends.
             const juce::Image::BitmapData data (source, juce::Image::BitmapData::readWrite);
@@ -146,6 +147,8 @@ TEST (ImageResampling, CopiesTranslationsAsJuceDoes)
                 reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (random.nextInt (data.width), random.nextInt (data.height)))
                     ->setARGB (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256));
         }
+        if (round % 3 == 2)
+            source = source.convertedToFormat (juce::Image::RGB);
         const float dx = (float) (random.nextInt (60) - 20) + 0.24f * (random.nextFloat() - 0.5f);
         const float dy = (float) (random.nextInt (60) - 20) + 0.24f * (random.nextFloat() - 0.5f);
         for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
@@ -160,6 +163,40 @@ TEST (ImageResampling, CopiesTranslationsAsJuceDoes)
             tinderui::drawImageTransformed (actual, source, juce::AffineTransform::translation (dx, dy));
             EXPECT_TRUE (sameBytes (expected, actual)) << "round " << round << " offset " << dx << ", " << dy;
         }
+    }
+}
+
+TEST (ImageResampling, AViewOfPixelsDrawsAsAnImageOfItsOwn)
+{
+    // Gradients, strokes and text at a scale round from the image's origin (a clipped image,
+    // drawn from an offset origin, moves a few pixels by a level): drawn into a view, they land
+    // on the whole image's pixels in the view's area exactly as on a separate image's, and
+    // nothing outside the area is touched.
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image whole (format, 90, 70, true);
+        const juce::Rectangle<int> area (13, 9, 50, 40);
+        auto view = tinderui::viewOfPixels (whole, area);
+        juce::Image separate (format, area.getWidth(), area.getHeight(), true);
+        for (auto* image : { &view, &separate })
+        {
+            juce::Graphics g (*image);
+            g.addTransform (juce::AffineTransform::scale (0.7f));
+            g.setGradientFill (juce::ColourGradient (juce::Colours::orange, 3.1f, 2.2f, juce::Colours::teal.withAlpha (0.6f), 61.7f, 47.3f, false));
+            g.fillRect (juce::Rectangle<float> (0.4f, 1.3f, 66.0f, 50.1f));
+            g.setColour (juce::Colours::white.withAlpha (0.8f));
+            g.drawLine (1.3f, 2.1f, 60.0f, 39.7f, 1.4f);
+            g.fillEllipse (3.2f, 8.9f, 21.0f, 17.3f);
+            g.setFont (13.0f);
+            g.drawText ("Tindervale", juce::Rectangle<float> (2.3f, 20.7f, 68.0f, 20.0f), juce::Justification::centred, false);
+        }
+        EXPECT_EQ (view.getBounds(), separate.getBounds());
+        EXPECT_TRUE (sameBytes (whole.getClippedImage (area).createCopy(), separate));
+        EXPECT_TRUE (sameBytes (view.createCopy(), separate)) << "a copy of the view holds its pixels";
+
+        auto outside = whole.createCopy();
+        outside.clear (area);
+        EXPECT_TRUE (sameBytes (outside, juce::Image (format, 90, 70, true)));
     }
 }
 } // namespace
