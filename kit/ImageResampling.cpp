@@ -630,6 +630,22 @@ private:
 #endif
 };
 
+// Hands `row` each row of `source` laid with its corner at `origin` of `target`, cut to the
+// target: the first target and source pixels of the row, its width, and the target's bitmap.
+template <typename SourcePixel, typename DestPixel, typename Row>
+void forEachTranslatedRow (juce::Image& target, const juce::Image& source, juce::Point<int> origin, Row&& row)
+{
+    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        row (reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y)),
+             reinterpret_cast<const SourcePixel*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y)), area.getWidth(), dest, src);
+}
+
 // The renderer's copying path for a translated draw at an opacity, over the whole target: each
 // row's first pixel blended at the alpha plus one and the rest at (255 times that) / 256, as its
 // edge table hands them over; every pixel at full opacity (the first too: at the alpha plus one
@@ -638,26 +654,19 @@ private:
 template <typename DestPixel>
 void copyTranslatedAt (juce::Image& target, const juce::Image& source, juce::Point<int> origin, int alpha)
 {
-    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
-    if (area.isEmpty())
-        return;
-
-    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
     const auto firstAlpha = static_cast<juce::uint32> (alpha + 1);
     const auto restAlpha = (255 * firstAlpha) >> 8;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
+    forEachTranslatedRow<juce::PixelARGB, DestPixel> (target, source, origin, [&] (DestPixel* d, const juce::PixelARGB* s, int width,
+                                                                                 const juce::Image::BitmapData& dest, const juce::Image::BitmapData&)
     {
-        auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
-        const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
         d->blend (*s, firstAlpha);
-        for (int x = area.getX() + 1; x < area.getRight(); ++x)
+        for (int x = 1; x < width; ++x)
         {
             d = juce::addBytesToPointer (d, dest.pixelStride);
             ++s;
 #if defined(__SSE2__)
             // Four transparent pixels at a time are passed over.
-            if (x + 4 <= area.getRight()
+            if (x + 4 <= width
                 && _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (s)), _mm_setzero_si128())) == 0xffff)
             {
                 d = juce::addBytesToPointer (d, 3 * dest.pixelStride);
@@ -669,28 +678,21 @@ void copyTranslatedAt (juce::Image& target, const juce::Image& source, juce::Poi
             if (s->getNativeARGB() != 0)
                 d->blend (*s, restAlpha);
         }
-    }
+    });
 }
 
 template <typename DestPixel>
 void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
 {
-    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
-    if (area.isEmpty())
-        return;
-
-    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
-    for (int y = area.getY(); y < area.getBottom(); ++y)
+    forEachTranslatedRow<juce::PixelARGB, DestPixel> (target, source, origin, [] (DestPixel* d, const juce::PixelARGB* s, int width,
+                                                                                const juce::Image::BitmapData& dest, const juce::Image::BitmapData&)
     {
-        auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
-        const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
-        int x = area.getX();
+        int x = 0;
 #if defined(__SSE2__)
         if (dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
             const auto zero = _mm_setzero_si128();
-            for (; x + 4 <= area.getRight(); x += 4, s += 4, d += 4)
+            for (; x + 4 <= width; x += 4, s += 4, d += 4)
             {
                 const auto source4 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
                 blendFourOver<DestPixel> (reinterpret_cast<juce::uint8*> (d), _mm_unpacklo_epi8 (source4, zero),
@@ -698,41 +700,34 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
             }
         }
 #endif
-        for (; x < area.getRight(); ++x, ++s, d = juce::addBytesToPointer (d, dest.pixelStride))
+        for (; x < width; ++x, ++s, d = juce::addBytesToPointer (d, dest.pixelStride))
         {
             if (s->getAlpha() == 255)
                 d->set (*s);
             else if (s->getNativeARGB() != 0)
                 d->blend (*s);
         }
-    }
+    });
 }
 
 // An opaque RGB source laid at a whole-pixel offset: the renderer copies its pixels as they are.
 template <typename DestPixel>
 void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
 {
-    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
-    if (area.isEmpty())
-        return;
-
-    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
-    for (int y = area.getY(); y < area.getBottom(); ++y)
+    forEachTranslatedRow<juce::PixelRGB, DestPixel> (target, source, origin, [] (DestPixel* d, const juce::PixelRGB* s, int width,
+                                                                               const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src)
     {
-        auto* d = reinterpret_cast<DestPixel*> (dest.getPixelPointer (area.getX(), y));
-        const auto* s = reinterpret_cast<const juce::PixelRGB*> (src.getPixelPointer (area.getX() - origin.x, y - origin.y));
         if constexpr (std::is_same_v<DestPixel, juce::PixelRGB>)
         {
             if (dest.pixelStride == src.pixelStride)
             {
-                std::memcpy (d, s, static_cast<size_t> (area.getWidth()) * sizeof (juce::PixelRGB));
-                continue;
+                std::memcpy (d, s, static_cast<size_t> (width) * sizeof (juce::PixelRGB));
+                return;
             }
         }
-        for (int x = area.getX(); x < area.getRight(); ++x, s = juce::addBytesToPointer (s, src.pixelStride), d = juce::addBytesToPointer (d, dest.pixelStride))
+        for (int x = 0; x < width; ++x, s = juce::addBytesToPointer (s, src.pixelStride), d = juce::addBytesToPointer (d, dest.pixelStride))
             d->set (*s);
-    }
+    });
 }
 
 // What the caller's Graphics would be clipped to besides its rectangles, and the colour alpha it
