@@ -3,6 +3,9 @@
 // paints it on one core, for the editor benchmarks. The benchmark drives the editor's timer ticks
 // itself.
 
+#include "kit/DeviceImage.h"
+#include "kit/Palette.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,6 +18,19 @@ namespace tinderbench
 inline float scaleFromPercent (const benchmark::State& state)
 {
     return static_cast<float> (state.range (0)) / 100.0f;
+}
+
+// Forgets what a process keeps for its editors: everything the kit keeps (shared faces,
+// textures, shadow masks, device bitmaps) and JUCE's typefaces with their glyphs. With
+// `loadedWhileIdle` the glyphs a plug-in instance loads while the message loop idles after it
+// is made are loaded again: what an editor opened a moment after its instance finds. Without, an
+// editor opened as its instance is made (a host restoring a session with it open) loads them.
+inline void forgetWhatTheProcessKeeps (bool loadedWhileIdle)
+{
+    tinderui::releaseProcessImages();
+    juce::Typeface::clearTypefaceCache();
+    if (loadedWhileIdle)
+        tinderui::loadTypefaces();
 }
 
 template <typename Processor, typename Editor>

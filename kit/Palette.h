@@ -19,4 +19,15 @@ inline const juce::Colour dimCream { 0x99e9dcc0 };  // knob scale ticks
 // The platform's default sans-serif at the given height, "Bold" or "Regular", with extra kerning
 // (a proportion of the height).
 juce::Font makeFont (float height, bool bold, float extraKerning);
+
+// A glyph of a system typeface is loaded on its first use, and JUCE's FreeType back end then
+// reads its kerning against every character of the face: about a tenth of a millisecond a glyph,
+// near 20 ms for the texts of a first editor. Called as a plug-in instance is made (from any
+// thread), this loads the printable ASCII glyphs of makeFont's two typefaces once per process, a
+// few at a time while the message loop is idle, so that an editor opened later finds them
+// loaded. The glyphs come out the same whenever they are loaded.
+void loadTypefacesWhenIdle();
+
+// The same at once, on the message thread.
+void loadTypefaces();
 } // namespace tinderui

@@ -56,6 +56,7 @@ enum class Kept
 {
     texturesAndShadows, // the shared faces are forgotten: the face is rendered afresh
     nothing,            // everything is forgotten, as for the first editor of a process
+    nothingYet,         // the same, the instance's typefaces not yet loaded either
     everything          // another editor at the same scale is open
 };
 
@@ -82,8 +83,8 @@ void firstEditorPaint (benchmark::State& state, Kept kept)
         state.PauseTiming();
         if (kept == Kept::texturesAndShadows)
             tinderui::releaseSharedLayers();
-        else if (kept == Kept::nothing)
-            tinderui::releaseProcessImages();
+        else if (kept == Kept::nothing || kept == Kept::nothingYet)
+            tinderbench::forgetWhatTheProcessKeeps (kept == Kept::nothing);
         std::unique_ptr<PedalEditor<Pedal>> drive;
         openAndPaint (drive, true);
         state.PauseTiming();
@@ -102,11 +103,18 @@ void BM_SweepFirstEditorPaint (benchmark::State& state)
     firstEditorPaint<SweepProcessor> (state, Kept::texturesAndShadows);
 }
 
-// The first paint of the first editor of a process: everything the kit keeps for the whole
-// process (shared faces, textures, shadow masks, device bitmaps) is forgotten before each one.
+// The first paint of the first editor of a process: everything the process keeps for its editors
+// is forgotten before each one, the instance's typefaces loaded again before it opens (see
+// forgetWhatTheProcessKeeps).
 void BM_FirstEditorOfTheProcess (benchmark::State& state)
 {
     firstEditorPaint<DriveProcessor> (state, Kept::nothing);
+}
+
+// The same, the editor opened as its instance is made, before the instance's typefaces are loaded.
+void BM_FirstEditorOpenedWithItsInstance (benchmark::State& state)
+{
+    firstEditorPaint<DriveProcessor> (state, Kept::nothingYet);
 }
 
 // The first paint of another editor of the same pedal while one is open at the same scale.
@@ -244,6 +252,7 @@ void BM_MemoryHeldByAnOpenEditor (benchmark::State& state)
 BENCHMARK (BM_FaceFromScratch)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstEditorPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstEditorOfTheProcess)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FirstEditorOpenedWithItsInstance)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_AnotherEditorAtAShownScale)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstPaintAfterResize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FirstPaintAfterResizeToANewSize)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -85,12 +85,19 @@ BENCHMARK (BM_FirstPaintAfterResizeToANewSize)->Arg (90)->Arg (100)->Arg (200)->
 
 // The first paint of a new editor, opened and closed around each timed paint: beside another
 // editor open at the same scale, or, without one, as the first editor of a process, with
-// everything the kit keeps for the whole process (shared faces, textures, shadow masks, device
-// bitmaps) forgotten before each.
-void newEditorPaints (benchmark::State& state, bool besideAnother)
+// everything the process keeps for its editors forgotten before each: the instance's typefaces
+// loaded before the editor opens, or not (see forgetWhatTheProcessKeeps).
+enum class Opened
+{
+    besideAnother,
+    firstOfTheProcess,
+    withItsInstance
+};
+
+void newEditorPaints (benchmark::State& state, Opened opened)
 {
     std::unique_ptr<Rig> shown;
-    if (besideAnother)
+    if (opened == Opened::besideAnother)
     {
         shown = std::make_unique<Rig> (scaleFromPercent (state));
         shown->paint();
@@ -98,8 +105,8 @@ void newEditorPaints (benchmark::State& state, bool besideAnother)
     for (auto _ : state)
     {
         state.PauseTiming();
-        if (! besideAnother)
-            tinderui::releaseProcessImages();
+        if (opened != Opened::besideAnother)
+            tinderbench::forgetWhatTheProcessKeeps (opened == Opened::firstOfTheProcess);
         auto rig = std::make_unique<Rig> (scaleFromPercent (state));
         state.ResumeTiming();
         rig->paint();
@@ -111,13 +118,20 @@ void newEditorPaints (benchmark::State& state, bool besideAnother)
 
 void BM_FirstEditorOfTheProcess (benchmark::State& state)
 {
-    newEditorPaints (state, false);
+    newEditorPaints (state, Opened::firstOfTheProcess);
 }
 BENCHMARK (BM_FirstEditorOfTheProcess)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
+// The same, the editor opened as its instance is made, before the instance's typefaces are loaded.
+void BM_FirstEditorOpenedWithItsInstance (benchmark::State& state)
+{
+    newEditorPaints (state, Opened::withItsInstance);
+}
+BENCHMARK (BM_FirstEditorOpenedWithItsInstance)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+
 void BM_AnotherEditorAtAShownScale (benchmark::State& state)
 {
-    newEditorPaints (state, true);
+    newEditorPaints (state, Opened::besideAnother);
 }
 BENCHMARK (BM_AnotherEditorAtAShownScale)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 

@@ -401,9 +401,11 @@ TEST (PanelBackground, CachedCopyHasThePixelsOfTheDirectPaint)
         // (Painted directly, a cheek's shadow cut by the clip is blurred as JUCE blurs it: not
         // the same pixels, and not what this compares.)
         if (c.copied)
+        {
             EXPECT_LE (kittest::maxChannelDifference (panelCached.getClippedImage (panelPixels).createCopy(),
                                                       reference.getClippedImage (panelPixels).createCopy()), c.tolerance)
                 << "within the panel, scale " << c.scale << ", " << c.bounds.toString();
+        }
         EXPECT_TRUE (kittest::sameBytes (paint (false, true), panelCached));
         EXPECT_LE (kittest::maxChannelDifference (cached, reference), c.tolerance) << "scale " << c.scale << ", " << c.bounds.toString();
         EXPECT_TRUE (kittest::sameBytes (again, cached));
