@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace tinderui
 {
 namespace
@@ -135,7 +139,11 @@ void storeRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, 
         }
     }
 
+    // Held in locals: the stores go through byte pointers, which could alias the index's fields
+    // and would have them read again for every pixel.
     const int last = area.getRight() - 1;
+    const int lastEntry = index.numEntries;
+    const juce::uint32* const colours = words.data();
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
         index.setY (y);
@@ -143,7 +151,7 @@ void storeRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, 
         if (index.vertical)
         {
             // One colour along the row.
-            const auto word = words[static_cast<size_t> (index.index (0))];
+            const auto word = colours[index.index (0)];
             for (int x = area.getX(); x < last; ++x, pixel += bytes)
                 std::memcpy (pixel, &word, 4);
         }
@@ -153,13 +161,34 @@ void storeRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, 
             auto position = static_cast<std::uint32_t> (area.getX()) * static_cast<std::uint32_t> (index.scale)
                             - static_cast<std::uint32_t> (index.start);
             const auto step = static_cast<std::uint32_t> (index.scale);
-            for (int x = area.getX(); x < last; ++x, pixel += bytes, position += step)
+            int x = area.getX();
+#if defined(__SSE2__)
+            // Four entries at a time, clamped to the table as jlimit clamps them, then stored in
+            // order (a three-byte pixel's fourth byte is the next one's first, written again).
+            const auto offsets = _mm_setr_epi32 (0, static_cast<int> (step), static_cast<int> (2 * step), static_cast<int> (3 * step));
+            const auto highest = _mm_set1_epi32 (lastEntry);
+            for (; x + 4 <= last; x += 4, position += 4 * step)
             {
-                const int entry = juce::jlimit (0, index.numEntries, static_cast<int> (position) >> LinearIndex::kScaleBits);
-                std::memcpy (pixel, &words[static_cast<size_t> (entry)], 4);
+                auto picked = _mm_srai_epi32 (_mm_add_epi32 (_mm_set1_epi32 (static_cast<int> (position)), offsets), LinearIndex::kScaleBits);
+                picked = _mm_andnot_si128 (_mm_srai_epi32 (picked, 31), picked);
+                const auto above = _mm_cmpgt_epi32 (picked, highest);
+                picked = _mm_or_si128 (_mm_and_si128 (above, highest), _mm_andnot_si128 (above, picked));
+                alignas (16) int found[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (found), picked);
+                for (const int entry : found)
+                {
+                    std::memcpy (pixel, &colours[entry], 4);
+                    pixel += bytes;
+                }
+            }
+#endif
+            for (; x < last; ++x, pixel += bytes, position += step)
+            {
+                const int entry = juce::jlimit (0, lastEntry, static_cast<int> (position) >> LinearIndex::kScaleBits);
+                std::memcpy (pixel, &colours[entry], 4);
             }
         }
-        std::memcpy (pixel, &words[static_cast<size_t> (index.index (last))], bytes);
+        std::memcpy (pixel, &colours[index.index (last)], bytes);
     }
 }
 
