@@ -451,14 +451,31 @@ private:
     }
 
 #if defined(__SSE2__)
-    // interiorPixels at full opacity for a span whose source positions all fall on sixteenths of
+    // The renderer's blend at an opacity below full (DestPixel::blend (source, alphaLevel)) is
+    // the plain blend of the source with every channel first scaled by alphaLevel / 256, rounded
+    // down: in 16-bit lanes, a product of two bytes and a shift.
+    struct Fade
+    {
+        explicit Fade (int alphaLevel) noexcept : faded (alphaLevel < 0xfe), level (_mm_set1_epi16 (static_cast<short> (alphaLevel))) {}
+
+        __m128i operator() (__m128i lanes) const noexcept
+        {
+            return faded ? _mm_srli_epi16 (_mm_mullo_epi16 (lanes, level), 8) : lanes;
+        }
+
+        const bool faded;
+        const __m128i level;
+    };
+
+    // interiorPixels for a span whose source positions all fall on sixteenths of
     // a pixel (a power-of-two scale on whole device pixels gives quarters or halves). Each of the
     // four weights, (256 - subX) (256 - subY) and so on, is then 256 times a whole number w of at
     // most 256, and the renderer's (128 * 256 + sum of weight x channel) >> 16 is exactly
     // (128 + sum of w x channel) >> 8: products and sums small enough for 16-bit multiplies
     // summed in pairs, two pixels a step.
-    void sixteenthsPixels (int x, int from, int to, const juce::uint8* row) noexcept
+    void sixteenthsPixels (int x, int from, int to, const juce::uint8* row, int alphaLevel) noexcept
     {
+        const Fade fade (alphaLevel);
         const int b = (spanY & 255) >> 4;
         if (weightsRow != b)
         {
@@ -509,23 +526,23 @@ private:
             if (i < to && (positions[static_cast<size_t> (i)] & 255) >= 128)
             {
                 const auto one = average (i);
-                blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
+                blendOver (line + (x + i) * dest.pixelStride, fade (_mm_packs_epi32 (one, one)));
                 ++i;
             }
             for (; i + 4 <= to; i += 4)
-                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, pair (i), pair (i + 2));
+                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, fade (pair (i)), fade (pair (i + 2)));
             for (; i + 2 <= to; i += 2)
-                blendTwoOver (line + (x + i) * dest.pixelStride, pair (i));
+                blendTwoOver (line + (x + i) * dest.pixelStride, fade (pair (i)));
         }
         for (; i + 4 <= to; i += 4)
-            blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)),
-                           _mm_packs_epi32 (average (i + 2), average (i + 3)));
+            blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, fade (_mm_packs_epi32 (average (i), average (i + 1))),
+                                      fade (_mm_packs_epi32 (average (i + 2), average (i + 3))));
         for (; i + 2 <= to; i += 2)
-            blendTwoOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (average (i), average (i + 1)));
+            blendTwoOver (line + (x + i) * dest.pixelStride, fade (_mm_packs_epi32 (average (i), average (i + 1))));
         if (i < to)
         {
             const auto one = average (i);
-            blendOver (line + (x + i) * dest.pixelStride, _mm_packs_epi32 (one, one));
+            blendOver (line + (x + i) * dest.pixelStride, fade (_mm_packs_epi32 (one, one)));
         }
     }
 
@@ -554,13 +571,14 @@ private:
     {
 #if defined(__SSE2__)
         static_assert (sizeof (juce::PixelARGB) == 4 && sizeof (juce::PixelRGB) == 3);
-        if (alphaLevel >= 0xfe && dest.pixelStride == static_cast<int> (sizeof (DestPixel)) && onSixteenths && (spanY & 15) == 0)
+        if (dest.pixelStride == static_cast<int> (sizeof (DestPixel)) && onSixteenths && (spanY & 15) == 0)
         {
-            sixteenthsPixels (x, from, to, row);
+            sixteenthsPixels (x, from, to, row, alphaLevel);
             return;
         }
-        if (alphaLevel >= 0xfe && dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
+        if (dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
+            const Fade fade (alphaLevel);
             const auto average = [&] (int i)
             {
                 const int hx = positions[static_cast<size_t> (i)];
@@ -568,10 +586,10 @@ private:
             };
             int i = from;
             for (; i + 4 <= to; i += 4)
-                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, _mm_unpacklo_epi64 (average (i), average (i + 1)),
-                                          _mm_unpacklo_epi64 (average (i + 2), average (i + 3)));
+                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, fade (_mm_unpacklo_epi64 (average (i), average (i + 1))),
+                                          fade (_mm_unpacklo_epi64 (average (i + 2), average (i + 3))));
             for (; i < to; ++i)
-                blendOver (line + (x + i) * dest.pixelStride, average (i));
+                blendOver (line + (x + i) * dest.pixelStride, fade (average (i)));
             return;
         }
 #endif
