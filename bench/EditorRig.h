@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 namespace tinderbench
@@ -25,12 +26,18 @@ inline float scaleFromPercent (const benchmark::State& state)
 // `loadedWhileIdle` the glyphs a plug-in instance loads while the message loop idles after it
 // is made are loaded again: what an editor opened a moment after its instance finds. Without, an
 // editor opened as its instance is made (a host restoring a session with it open) loads them.
+//
+// The heap's free pages go back to the system too: a process that has never shown an editor has
+// none to spare, and its first editor's window-sized images are fresh memory, paid for in page
+// faults as they are first written. Left to the allocator, the last editor's freed images would
+// be handed out again whenever something allocated later kept the heap from shrinking.
 inline void forgetWhatTheProcessKeeps (bool loadedWhileIdle)
 {
     tinderui::releaseProcessImages();
     juce::Typeface::clearTypefaceCache();
     if (loadedWhileIdle)
         tinderui::loadTypefaces();
+    malloc_trim (0);
 }
 
 template <typename Processor, typename Editor>
