@@ -17,7 +17,7 @@ juce::Font makeFont (float height, bool bold, float extraKerning)
 namespace
 {
 constexpr int kFirstCharacter = 32, kEndCharacter = 127; // printable ASCII
-constexpr int kCharactersPerSlice = 8;                     // about 2 ms of the message thread
+constexpr int kCharactersPerSlice = 4;                     // a few ms of the message thread
 
 void loadGlyphs (int from, int to)
 {
