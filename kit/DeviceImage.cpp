@@ -457,6 +457,8 @@ void ScaledLayer::draw (juce::Graphics& g, int width, int height, juce::Image::P
     const auto* target = currentRepaintTarget();
     if (image == nullptr || scale != imageScale || width != imageWidth || height != imageHeight)
     {
+        // The old image goes first, so that at most one is held while the new one is rendered.
+        image = nullptr;
         image = sharedIdentity.isEmpty()
                     ? renderLayer (scale, pixelWidth, pixelHeight, format, paint, surroundArea)
                     : sharedLayerImage (sharedIdentity, scale, width, height, pixelWidth, pixelHeight, format, paint, surroundArea);

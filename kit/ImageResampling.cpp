@@ -106,8 +106,9 @@ struct Occupancy
 // DestPixel::blend of four premultiplied pixels in 16-bit lanes over the four at `target`, two
 // in each register, the first in the low lanes: each channel plus the target's times
 // (256 - alpha) / 256, saturated, as the packed arithmetic of PixelARGB and PixelRGB gives (an
-// RGB pixel's bytes lie as an ARGB pixel's first three). An RGB target's twelve bytes are spread into four words and gathered back; each word but
-// the last is stored whole over the next pixel's first byte, which the next store rewrites.
+// RGB pixel's bytes lie as an ARGB pixel's first three). An RGB target's twelve bytes are spread
+// into four words and gathered back; each word but the last is stored whole over the next
+// pixel's first byte, which the next store rewrites.
 template <typename DestPixel>
 void blendFourOver (juce::uint8* target, __m128i first, __m128i second) noexcept
 {
@@ -783,7 +784,7 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
     if (! fast)
     {
         // A translation the renderer copies (within an eighth of a pixel, as it rounds) of an
-        // ARGB source over the whole target.
+        // ARGB source, or of an opaque RGB one at full opacity, over the whole target.
         const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
         const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
         const bool opaqueSource = source.getFormat() == juce::Image::RGB && state.alpha == 255;
@@ -897,7 +898,6 @@ public:
 
         // A row inside the source: every pixel whose column is inside too reads four pixels.
         const auto* above = src.getLinePointer (loResY);
-        const auto* below = above + src.lineStride;
         const auto subY = static_cast<juce::uint32> (hiResY & 255);
         const auto stride = src.pixelStride;
         for (int i = 0; i < width; ++i)
@@ -910,19 +910,23 @@ public:
                 out[i] = at (hiResX, hiResY);
                 continue;
             }
-            const auto subX = static_cast<juce::uint32> (hiResX & 255);
-            const auto* s = above + loResX * stride;
-            const auto* t = below + loResX * stride;
-            juce::uint32 c = 256 * 128;
-            c += s[0] * ((256 - subX) * (256 - subY));
-            c += s[stride] * (subX * (256 - subY));
-            c += t[stride] * (subX * subY);
-            c += t[0] * ((256 - subX) * subY);
-            out[i] = static_cast<juce::uint8> (c >> 16);
+            out[i] = fourPixels (above + loResX * stride, stride, src.lineStride, static_cast<juce::uint32> (hiResX & 255), subY);
         }
     }
 
 private:
+    // The renderer's weighting of the pixel at `s`, the next one and the two below them.
+    static juce::uint8 fourPixels (const juce::uint8* s, int stride, int lineStride, juce::uint32 subX, juce::uint32 subY) noexcept
+    {
+        const auto* t = s + lineStride;
+        juce::uint32 c = 256 * 128;
+        c += s[0] * ((256 - subX) * (256 - subY));
+        c += s[stride] * (subX * (256 - subY));
+        c += t[stride] * (subX * subY);
+        c += t[0] * ((256 - subX) * subY);
+        return static_cast<juce::uint8> (c >> 16);
+    }
+
     // The renderer's value for any source position: four pixels inside, two along an edge, the
     // nearest beyond a corner.
     juce::uint8 at (int hiResX, int hiResY) const noexcept
@@ -935,16 +939,7 @@ private:
         if (juce::isPositiveAndBelow (loResX, maxX))
         {
             if (juce::isPositiveAndBelow (loResY, maxY))
-            {
-                const auto* s = src.getPixelPointer (loResX, loResY);
-                const auto* t = s + src.lineStride;
-                juce::uint32 c = 256 * 128;
-                c += s[0] * ((256 - subX) * (256 - subY));
-                c += s[src.pixelStride] * (subX * (256 - subY));
-                c += t[src.pixelStride] * (subX * subY);
-                c += t[0] * ((256 - subX) * subY);
-                return static_cast<juce::uint8> (c >> 16);
-            }
+                return fourPixels (src.getPixelPointer (loResX, loResY), src.pixelStride, src.lineStride, subX, subY);
             const auto* s = src.getPixelPointer (loResX, loResY < 0 ? 0 : maxY);
             return static_cast<juce::uint8> ((128 + s[0] * (256 - subX) + s[src.pixelStride] * subX) >> 8);
         }

@@ -13,9 +13,8 @@ namespace tinderui
 // draws it with drawImageTransformed (source, transform) at the default resampling quality. A
 // scale with a translation from an ARGB source into an ARGB or RGB target takes the fast path, as
 // does an RGB source laid on whole pixels (a copy); anything else is handed to juce::Graphics as
-// it stands. Where the source is transparent the
-// target is left alone without being visited, so a sparse source (specks) costs little more than
-// its opaque parts.
+// it stands. Where the source is transparent the target is left alone without being visited, so
+// a sparse source (specks) costs little more than its opaque parts.
 void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,
                            const juce::AffineTransform& transform);
 
