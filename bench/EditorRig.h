@@ -4,14 +4,16 @@
 // itself.
 
 #include "kit/DeviceImage.h"
-#include "kit/Palette.h"
+#include "kit/EditorPreparation.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <memory>
+#include <vector>
 
 namespace tinderbench
 {
@@ -23,22 +25,48 @@ inline float scaleFromPercent (const benchmark::State& state)
 
 // Forgets what a process keeps for its editors: everything the kit keeps (shared faces,
 // textures, shadow masks, device bitmaps) and JUCE's typefaces with their glyphs. With
-// `loadedWhileIdle` the glyphs a plug-in instance loads while the message loop idles after it
-// is made are loaded again: what an editor opened a moment after its instance finds. Without, an
-// editor opened as its instance is made (a host restoring a session with it open) loads them.
+// `preparedWhileIdle` what a plug-in instance prepares for its editor while the message loop
+// idles after it is made (the glyphs and the face's `textures`) is made again: what an editor
+// opened a moment after its instance finds. Without, an editor opened as its instance is made (a
+// host restoring a session with it open) makes them.
 //
 // The heap's free pages go back to the system too: a process that has never shown an editor has
 // none to spare, and its first editor's window-sized images are fresh memory, paid for in page
 // faults as they are first written. Left to the allocator, the last editor's freed images would
 // be handed out again whenever something allocated later kept the heap from shrinking.
-inline void forgetWhatTheProcessKeeps (bool loadedWhileIdle)
+inline void forgetWhatTheProcessKeeps (bool preparedWhileIdle, const std::vector<tinderui::TextureSize>& textures)
 {
     tinderui::releaseProcessImages();
     juce::Typeface::clearTypefaceCache();
-    if (loadedWhileIdle)
-        tinderui::loadTypefaces();
+    if (preparedWhileIdle)
+        tinderui::prepareForEditor (textures);
     malloc_trim (0);
 }
+
+// The page faults of the timed paints, reported per iteration as "page_faults": each is a page of
+// fresh memory written for the first time, which costs as much as drawing a few thousand pixels.
+class PageFaults
+{
+public:
+    void begin() noexcept { started = count(); }
+    void end() noexcept { total += count() - started; }
+
+    void report (benchmark::State& state) const
+    {
+        state.counters["page_faults"] = benchmark::Counter (static_cast<double> (total), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    static long count() noexcept
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    }
+
+    long started = 0;
+    long total = 0;
+};
 
 template <typename Processor, typename Editor>
 struct EditorRig

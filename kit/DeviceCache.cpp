@@ -196,7 +196,8 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
                                         juce::AffineTransform::scale (inverse).followedBy (target->transform.translated (0.0f, 0.0f)) };
         drawImageAt (compensated, found->image, device.getX(), device.getY());
     }
-    else
+    else if (! copyImageTransformed (g, found->image, juce::AffineTransform::translation (static_cast<float> (device.getX()),
+                                                                                     static_cast<float> (device.getY()))))
     {
         g.drawImageAt (found->image, device.getX(), device.getY());
     }

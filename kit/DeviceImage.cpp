@@ -36,8 +36,12 @@ void drawDevicePixelsUnderClip (juce::Graphics& g, const juce::Image& image, flo
 {
     const auto wanted = (g.getClipBounds().toFloat() * scale + offset).getSmallestIntegerContainer().expanded (1);
     const auto area = wanted.getIntersection (image.getBounds());
-    if (! area.isEmpty())
-        g.drawImageTransformed (image.getClippedImage (area), deviceImageTransform (scale, offset - area.getPosition().toFloat()));
+    if (area.isEmpty())
+        return;
+    const auto part = image.getClippedImage (area);
+    const auto transform = deviceImageTransform (scale, offset - area.getPosition().toFloat());
+    if (! copyImageTransformed (g, part, transform))
+        g.drawImageTransformed (part, transform);
 }
 
 // A layer larger than this (in device pixels per side) is not worth keeping.
@@ -596,9 +600,9 @@ void DeviceImageCache::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     if (current)
         drawDevicePixelsUnderClip (g, image, imageScale, imageOffset);
-    else
-        g.drawImageTransformed (image, juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y)
-                                           .scaled (1.0f / imageScale));
+    else if (const auto transform = juce::AffineTransform::translation (-imageOffset.x, -imageOffset.y).scaled (1.0f / imageScale);
+             ! copyImageTransformed (g, image, transform))
+        g.drawImageTransformed (image, transform);
 }
 
 void DeviceImageCache::shareAs (const juce::String& identity, std::function<juce::String()> ownAppearance)

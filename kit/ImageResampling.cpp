@@ -650,11 +650,15 @@ private:
 };
 
 // Hands `row` each row of `source` laid with its corner at `origin` of `target`, cut to the
-// target: the first target and source pixels of the row, its width, and the target's bitmap.
+// target and to `within`: the first target and source pixels of the row, its width, and the
+// target's bitmap.
 template <typename SourcePixel, typename DestPixel, typename Row>
-void forEachTranslatedRow (juce::Image& target, const juce::Image& source, juce::Point<int> origin, Row&& row)
+void forEachTranslatedRow (juce::Image& target, const juce::Image& source, juce::Point<int> origin, juce::Rectangle<int> within,
+                           Row&& row)
 {
-    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight()).getIntersection (target.getBounds());
+    const auto area = juce::Rectangle<int> (origin.x, origin.y, source.getWidth(), source.getHeight())
+                          .getIntersection (target.getBounds())
+                          .getIntersection (within);
     if (area.isEmpty())
         return;
 
@@ -675,7 +679,7 @@ void copyTranslatedAt (juce::Image& target, const juce::Image& source, juce::Poi
 {
     const auto firstAlpha = static_cast<juce::uint32> (alpha + 1);
     const auto restAlpha = (255 * firstAlpha) >> 8;
-    forEachTranslatedRow<juce::PixelARGB, DestPixel> (target, source, origin, [&] (DestPixel* d, const juce::PixelARGB* s, int width,
+    forEachTranslatedRow<juce::PixelARGB, DestPixel> (target, source, origin, target.getBounds(), [&] (DestPixel* d, const juce::PixelARGB* s, int width,
                                                                                  const juce::Image::BitmapData& dest, const juce::Image::BitmapData&)
     {
         d->blend (*s, firstAlpha);
@@ -700,10 +704,12 @@ void copyTranslatedAt (juce::Image& target, const juce::Image& source, juce::Poi
     });
 }
 
+// Each pixel of an ARGB source blended over the target's in `within` as the renderer blends at
+// full opacity, run by run or pixel by pixel alike.
 template <typename DestPixel>
-void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
+void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin, juce::Rectangle<int> within)
 {
-    forEachTranslatedRow<juce::PixelARGB, DestPixel> (target, source, origin, [] (DestPixel* d, const juce::PixelARGB* s, int width,
+    forEachTranslatedRow<juce::PixelARGB, DestPixel> (target, source, origin, within, [] (DestPixel* d, const juce::PixelARGB* s, int width,
                                                                                 const juce::Image::BitmapData& dest, const juce::Image::BitmapData&)
     {
         int x = 0;
@@ -731,9 +737,9 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
 
 // An opaque RGB source laid at a whole-pixel offset: the renderer copies its pixels as they are.
 template <typename DestPixel>
-void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin)
+void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce::Point<int> origin, juce::Rectangle<int> within)
 {
-    forEachTranslatedRow<juce::PixelRGB, DestPixel> (target, source, origin, [] (DestPixel* d, const juce::PixelRGB* s, int width,
+    forEachTranslatedRow<juce::PixelRGB, DestPixel> (target, source, origin, within, [] (DestPixel* d, const juce::PixelRGB* s, int width,
                                                                                const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src)
     {
         if constexpr (std::is_same_v<DestPixel, juce::PixelRGB>)
@@ -744,7 +750,37 @@ void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce:
                 return;
             }
         }
-        for (int x = 0; x < width; ++x, s = juce::addBytesToPointer (s, src.pixelStride), d = juce::addBytesToPointer (d, dest.pixelStride))
+        int x = 0;
+#if JUCE_LITTLE_ENDIAN
+        if constexpr (std::is_same_v<DestPixel, juce::PixelARGB>)
+        {
+            if (src.pixelStride == 3 && dest.pixelStride == 4)
+            {
+                // Four pixels' twelve bytes as three words, each output word opaque with its
+                // pixel's three channels in place: what PixelARGB::set (PixelRGB) gives, with
+                // the channels' byte order of a little-endian machine.
+                static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2
+                               && juce::PixelARGB::indexA == 3 && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1
+                               && juce::PixelRGB::indexR == 2);
+                constexpr std::uint32_t opaque = 0xff000000u;
+                const auto* in = reinterpret_cast<const juce::uint8*> (s);
+                auto* out = reinterpret_cast<juce::uint8*> (d);
+                for (; x + 4 <= width; x += 4, in += 12, out += 16)
+                {
+                    std::uint32_t w[3];
+                    std::memcpy (w, in, sizeof (w));
+                    const std::uint32_t pixels[4] = { (w[0] & 0x00ffffffu) | opaque,
+                                                      (w[0] >> 24) | ((w[1] & 0x0000ffffu) << 8) | opaque,
+                                                      (w[1] >> 16) | ((w[2] & 0x000000ffu) << 16) | opaque,
+                                                      (w[2] >> 8) | opaque };
+                    std::memcpy (out, pixels, sizeof (pixels));
+                }
+                s = reinterpret_cast<const juce::PixelRGB*> (in);
+                d = reinterpret_cast<DestPixel*> (out);
+            }
+        }
+#endif
+        for (; x < width; ++x, s = juce::addBytesToPointer (s, src.pixelStride), d = juce::addBytesToPointer (d, dest.pixelStride))
             d->set (*s);
     });
 }
@@ -794,11 +830,13 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
         {
             const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
             const bool argb = target.getFormat() == juce::Image::ARGB;
+            const auto whole = target.getBounds();
             if (opaqueSource)
-                argb ? copyOpaqueTranslated<juce::PixelARGB> (target, source, origin)
-                     : copyOpaqueTranslated<juce::PixelRGB> (target, source, origin);
+                argb ? copyOpaqueTranslated<juce::PixelARGB> (target, source, origin, whole)
+                     : copyOpaqueTranslated<juce::PixelRGB> (target, source, origin, whole);
             else if (state.alpha == 255)
-                argb ? copyTranslated<juce::PixelARGB> (target, source, origin) : copyTranslated<juce::PixelRGB> (target, source, origin);
+                argb ? copyTranslated<juce::PixelARGB> (target, source, origin, whole)
+                     : copyTranslated<juce::PixelRGB> (target, source, origin, whole);
             else
                 argb ? copyTranslatedAt<juce::PixelARGB> (target, source, origin, state.alpha)
                      : copyTranslatedAt<juce::PixelRGB> (target, source, origin, state.alpha);
@@ -1129,5 +1167,66 @@ void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, i
     state.clipPath = clipPath;
     state.pathTransform = canvas.transform.translated (0.0f, 0.0f);
     drawImageTransformed (canvas.image, juce::RectangleList<int> (canvas.image.getBounds()), source, placementOn (canvas, x, y), state);
+}
+
+namespace
+{
+using SoftwareContext = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<juce::RenderingHelpers::SoftwareRendererSavedState>;
+
+// The software renderer keeps its present state (the image it renders into, its transform, clip
+// and colour) in a protected member and shows none of it. A pointer to that member, named
+// through a class derived from the renderer's, reaches it in any renderer; no object of this
+// class is ever made.
+struct SoftwareState : SoftwareContext
+{
+    static const juce::RenderingHelpers::SoftwareRendererSavedState& of (SoftwareContext& context) noexcept
+    {
+        return *(context.*(&SoftwareState::stack));
+    }
+};
+} // namespace
+
+bool copyImageTransformed (juce::Graphics& g, const juce::Image& source, const juce::AffineTransform& transform)
+{
+    auto* context = dynamic_cast<SoftwareContext*> (&g.getInternalContext());
+    if (context == nullptr || ! source.isValid())
+        return false;
+
+    const auto& state = SoftwareState::of (*context);
+    if (state.clip == nullptr)
+        return true; // the clip is empty: the renderer draws nothing either
+    auto target = state.image;
+    if (state.fillType.colour.getAlpha() != 255 || ! target.isValid()
+        || (target.getFormat() != juce::Image::ARGB && target.getFormat() != juce::Image::RGB)
+        || (source.getFormat() != juce::Image::ARGB && source.getFormat() != juce::Image::RGB))
+        return false;
+
+    // The renderer's own test for its copying path, and its rounding to the pixel it copies to.
+    const auto t = state.transform.getTransformWith (transform);
+    if (! isNearlyATranslation (t))
+        return false;
+    auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
+    auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
+    if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return false;
+    const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
+
+    // A clip of whole rectangles gives every pixel inside it at full coverage, which the
+    // renderer blends alike in a run or alone; any other clip is left to it.
+    const auto* rectangles = dynamic_cast<const juce::RenderingHelpers::SoftwareRendererSavedState::RectangleListRegionType*> (state.clip.get());
+    if (rectangles == nullptr)
+        return false;
+
+    const bool argb = target.getFormat() == juce::Image::ARGB;
+    for (const auto& within : rectangles->clip)
+    {
+        if (source.getFormat() == juce::Image::RGB)
+            argb ? copyOpaqueTranslated<juce::PixelARGB> (target, source, origin, within)
+                 : copyOpaqueTranslated<juce::PixelRGB> (target, source, origin, within);
+        else
+            argb ? copyTranslated<juce::PixelARGB> (target, source, origin, within)
+                 : copyTranslated<juce::PixelRGB> (target, source, origin, within);
+    }
+    return true;
 }
 } // namespace tinderui

@@ -61,6 +61,14 @@ void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, i
 void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, int y, float opacity,
                   const juce::RectangleList<int>& clip);
 
+// Draws `source` as g.drawImageTransformed (source, transform) does where the renderer copies
+// pixels rather than resampling them (the transform, with g's own, a translation to within its
+// tolerance), straight into the image g renders into with the very pixels it would give, and
+// returns true; or returns false, drawing nothing, where g is not the software renderer, would
+// resample, is clipped to more than whole rectangles or draws below full opacity. Several times
+// faster than the renderer's own copy, which blends pixel by pixel through its clip's edge table.
+bool copyImageTransformed (juce::Graphics& g, const juce::Image& source, const juce::AffineTransform& transform);
+
 // Whether resampling at this device scale reads a pixel's source positions the same wherever its
 // span starts: a power of two from a half to eight.
 bool isPowerOfTwoScale (float scale) noexcept;

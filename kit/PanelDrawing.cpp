@@ -284,6 +284,11 @@ void paintBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int cheekW
 
 } // namespace
 
+std::vector<TextureSize> panelBackgroundTextures (juce::Rectangle<int> bounds)
+{
+    return { { grainTexture, bounds.getWidth(), bounds.getHeight() } };
+}
+
 juce::Rectangle<float> panelBackgroundArea (juce::Rectangle<int> bounds)
 {
     return bounds.toFloat().expanded (kCheekGrainOverhang);

@@ -3,6 +3,7 @@
 // coordinates it is given and leaves nothing behind but the context's colour, font or fill.
 
 #include "kit/ImageResampling.h"
+#include "kit/Textures.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -26,6 +27,9 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> bounds, int ch
 // The same with `canvas` g's own image and transform (a null image means none), so that the
 // finished background is laid straight into it.
 void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Rectangle<int> bounds, int cheekWidth);
+
+// The textures a background of `bounds` draws (for prepareForEditorWhenIdle).
+std::vector<TextureSize> panelBackgroundTextures (juce::Rectangle<int> bounds);
 
 // The area a background of `bounds` is drawn within, grain reaching past the panel's edges
 // included: a layer holding the panel, rendered with this as its surround, takes the background

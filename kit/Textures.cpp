@@ -411,6 +411,11 @@ const juce::Image& getTexture (int kind, int width, int height)
     return cache.emplace (key, std::move (image)).first->second;
 }
 
+size_t numCachedTextures()
+{
+    return textureCache().size();
+}
+
 const std::vector<juce::RectangleList<int>>& getSpeckleBands (int width, int height)
 {
     static const std::vector<juce::RectangleList<int>> empty;

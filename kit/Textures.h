@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace tinderui
@@ -15,6 +16,19 @@ enum TextureKind : int
 {
     grainTexture = 0,
     speckleTexture = 1
+};
+
+// A texture as getTexture names it: its kind and its size.
+struct TextureSize
+{
+    int kind = grainTexture;
+    int width = 0;
+    int height = 0;
+
+    bool operator== (const TextureSize& other) const noexcept
+    {
+        return kind == other.kind && width == other.width && height == other.height;
+    }
 };
 
 // A faint light and dark grain (alpha below about 0.07 white / 0.11 black), seeded, so every
@@ -28,6 +42,9 @@ juce::Image makeSpeckleTexture (int width, int height);
 // valid until releaseTextures, which only tests and benchmarks call. A size that is not positive
 // gives a null image, not cached.
 const juce::Image& getTexture (int kind, int width, int height);
+
+// How many textures the cache holds: for tests that check what an editor finds already made.
+size_t numCachedTextures();
 
 // Where the cached speckle texture of that size holds any specks, in its pixels, as bands of rows
 // each holding the runs around the specks that touch it, each run reaching a margin past them

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace pedal
 {
@@ -61,6 +62,9 @@ public:
 
     explicit Editor (Processor& processor);
     ~Editor() override;
+
+    // The textures the face of an editor of that pedal draws.
+    static std::vector<tinderui::TextureSize> faceTextures (const PedalInfo& info);
 
     void paint (juce::Graphics&) override {}
     void resized() override;

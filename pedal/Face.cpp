@@ -14,6 +14,7 @@ namespace
 constexpr float kBodyInset = 8.0f;
 constexpr float kBodyCorner = 18.0f;
 constexpr float kPlateInset = 30.0f;
+constexpr int kPlateMargins = 60; // the plate's inset on both sides
 constexpr float kPlateCorner = 10.0f;
 constexpr float kScrewInset = 19.0f;
 constexpr float kGrooveInset = 34.0f;
@@ -116,8 +117,8 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce
 // then goes straight into it with the very pixels g would give.
 void drawPlate (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int designWidth, int designHeight)
 {
-    const int plateWidth = designWidth - 60;
-    const int plateHeight = designHeight - 60;
+    const int plateWidth = designWidth - kPlateMargins;
+    const int plateHeight = designHeight - kPlateMargins;
     const juce::Rectangle<float> area { kPlateInset, kPlateInset, static_cast<float> (plateWidth),
                                         static_cast<float> (plateHeight) };
     if (area.isEmpty())
@@ -251,6 +252,12 @@ void drawFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int width
     g.setOpacity (kSpeckleOpacity);
     tinderui::drawSpeckleTexture (g, width, height);
     g.setOpacity (1.0f);
+}
+
+std::vector<tinderui::TextureSize> faceTextures (int width, int height, const FaceStyle& style)
+{
+    return { { tinderui::grainTexture, style.designWidth - kPlateMargins, style.designHeight - kPlateMargins },
+             { tinderui::speckleTexture, width, height } };
 }
 
 juce::String faceIdentity (const FaceStyle& style)

@@ -4,6 +4,7 @@
 // lamp and the maker line. What differs between the products is gathered in FaceStyle.
 
 #include "kit/ImageResampling.h"
+#include "kit/Textures.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -32,6 +33,9 @@ void drawFace (juce::Graphics& g, int width, int height, const FaceStyle& style)
 // canvas image means none): the plate's grain and the speckle are then drawn straight into it
 // by the kit's resampler, with the very pixels g would give.
 void drawFace (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int width, int height, const FaceStyle& style);
+
+// The textures drawFace draws for a face of that size (for tinderui::prepareForEditorWhenIdle).
+std::vector<tinderui::TextureSize> faceTextures (int width, int height, const FaceStyle& style);
 
 // Names everything drawFace draws from the style, so that faces of equal identity and size have
 // equal pixels: what a face shared by every editor showing it is kept under.

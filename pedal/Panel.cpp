@@ -33,6 +33,14 @@ FaceStyle Editor::Panel::faceStyle() const
     return style;
 }
 
+std::vector<tinderui::TextureSize> Editor::faceTextures (const PedalInfo& info)
+{
+    FaceStyle style;
+    style.designWidth = pedal::designWidth (info);
+    style.designHeight = kDesignHeight;
+    return pedal::faceTextures (style.designWidth, style.designHeight, style);
+}
+
 void Editor::Panel::shareFace()
 {
     face.shareAs (faceIdentity (faceStyle()));

@@ -66,17 +66,29 @@ void firstEditorPaint (benchmark::State& state, Kept kept)
 {
     const float scale = scaleOf (state);
     std::unique_ptr<PedalEditor<Pedal>> shown;
-    const auto openAndPaint = [scale, &state] (std::unique_ptr<PedalEditor<Pedal>>& drive, bool timed)
+    tinderbench::PageFaults faults;
+    const auto openAndPaint = [scale, &state, &faults] (std::unique_ptr<PedalEditor<Pedal>>& drive, bool timed)
     {
         drive = std::make_unique<PedalEditor<Pedal>> (scale);
         juce::Image image (juce::Image::ARGB, drive->editor->getWidth(), drive->editor->getHeight(), true);
         if (timed)
+        {
+            faults.begin();
             state.ResumeTiming();
-        juce::Graphics g (image);
-        drive->editor->paintEntireComponent (g, true);
+        }
+        {
+            juce::Graphics g (image);
+            drive->editor->paintEntireComponent (g, true);
+        }
+        if (timed)
+        {
+            state.PauseTiming();
+            faults.end();
+        }
     };
     if (kept == Kept::everything)
         openAndPaint (shown, false);
+    const auto textures = pedal::Editor::faceTextures (Pedal().getInfo());
 
     for (auto _ : state)
     {
@@ -84,13 +96,13 @@ void firstEditorPaint (benchmark::State& state, Kept kept)
         if (kept == Kept::texturesAndShadows)
             tinderui::releaseSharedLayers();
         else if (kept == Kept::nothing || kept == Kept::nothingYet)
-            tinderbench::forgetWhatTheProcessKeeps (kept == Kept::nothing);
+            tinderbench::forgetWhatTheProcessKeeps (kept == Kept::nothing, textures);
         std::unique_ptr<PedalEditor<Pedal>> drive;
         openAndPaint (drive, true);
-        state.PauseTiming();
         drive.reset();
         state.ResumeTiming();
     }
+    faults.report (state);
 }
 
 void BM_FirstEditorPaint (benchmark::State& state)
@@ -104,14 +116,14 @@ void BM_SweepFirstEditorPaint (benchmark::State& state)
 }
 
 // The first paint of the first editor of a process: everything the process keeps for its editors
-// is forgotten before each one, the instance's typefaces loaded again before it opens (see
-// forgetWhatTheProcessKeeps).
+// is forgotten before each one, what the instance prepares for it made again before it opens
+// (see forgetWhatTheProcessKeeps).
 void BM_FirstEditorOfTheProcess (benchmark::State& state)
 {
     firstEditorPaint<DriveProcessor> (state, Kept::nothing);
 }
 
-// The same, the editor opened as its instance is made, before the instance's typefaces are loaded.
+// The same, the editor opened as its instance is made, before the instance has prepared anything.
 void BM_FirstEditorOpenedWithItsInstance (benchmark::State& state)
 {
     firstEditorPaint<DriveProcessor> (state, Kept::nothingYet);
@@ -139,6 +151,7 @@ void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = fals
     auto* cache = dynamic_cast<tinderui::DeviceImageCache*> (drive.panel->getCachedComponentImage());
     const int width = drive.editor->getWidth();
     int step = 0;
+    tinderbench::PageFaults faults;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -152,10 +165,17 @@ void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = fals
             tinderui::releaseProcessImages();
         else if (! hold)
             tinderui::releaseScaledImages();
+        faults.begin();
         state.ResumeTiming();
-        juce::Graphics g (image);
-        drive.editor->paintEntireComponent (g, true);
+        {
+            juce::Graphics g (image);
+            drive.editor->paintEntireComponent (g, true);
+        }
+        state.PauseTiming();
+        faults.end();
+        state.ResumeTiming();
     }
+    faults.report (state);
 }
 
 void BM_FirstPaintAfterResize (benchmark::State& state)

@@ -48,6 +48,7 @@ void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = fals
     auto* cache = dynamic_cast<tinderui::DeviceImageCache*> (rig.editor->getChildComponent (0)->getCachedComponentImage());
     const int width = rig.editor->getWidth();
     int step = 0;
+    tinderbench::PageFaults faults;
 
     for (auto _ : state)
     {
@@ -64,11 +65,16 @@ void paintsAfterResizes (benchmark::State& state, bool hold, bool newSize = fals
             tinderui::releaseProcessImages();
         else if (! hold)
             tinderui::releaseScaledImages();
+        faults.begin();
         state.ResumeTiming();
 
         rig.paint();
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        faults.end();
+        state.ResumeTiming();
     }
+    faults.report (state);
 }
 
 void BM_FirstPaintAfterResize (benchmark::State& state)
@@ -85,8 +91,8 @@ BENCHMARK (BM_FirstPaintAfterResizeToANewSize)->Arg (90)->Arg (100)->Arg (200)->
 
 // The first paint of a new editor, opened and closed around each timed paint: beside another
 // editor open at the same scale, or, without one, as the first editor of a process, with
-// everything the process keeps for its editors forgotten before each: the instance's typefaces
-// loaded before the editor opens, or not (see forgetWhatTheProcessKeeps).
+// everything the process keeps for its editors forgotten before each: what the instance prepares
+// for its editor made before the editor opens, or not (see forgetWhatTheProcessKeeps).
 enum class Opened
 {
     besideAnother,
@@ -102,18 +108,22 @@ void newEditorPaints (benchmark::State& state, Opened opened)
         shown = std::make_unique<Rig> (scaleFromPercent (state));
         shown->paint();
     }
+    tinderbench::PageFaults faults;
     for (auto _ : state)
     {
         state.PauseTiming();
         if (opened != Opened::besideAnother)
-            tinderbench::forgetWhatTheProcessKeeps (opened == Opened::firstOfTheProcess);
+            tinderbench::forgetWhatTheProcessKeeps (opened == Opened::firstOfTheProcess, TindervaleEditor::faceTextures());
         auto rig = std::make_unique<Rig> (scaleFromPercent (state));
+        faults.begin();
         state.ResumeTiming();
         rig->paint();
         state.PauseTiming();
+        faults.end();
         rig.reset();
         state.ResumeTiming();
     }
+    faults.report (state);
 }
 
 void BM_FirstEditorOfTheProcess (benchmark::State& state)
@@ -122,7 +132,7 @@ void BM_FirstEditorOfTheProcess (benchmark::State& state)
 }
 BENCHMARK (BM_FirstEditorOfTheProcess)->Arg (90)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
-// The same, the editor opened as its instance is made, before the instance's typefaces are loaded.
+// The same, the editor opened as its instance is made, before the instance has prepared anything.
 void BM_FirstEditorOpenedWithItsInstance (benchmark::State& state)
 {
     newEditorPaints (state, Opened::withItsInstance);

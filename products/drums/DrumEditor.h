@@ -10,9 +10,12 @@
 #include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
+#include "kit/Textures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 #include <array>
 #include <atomic>
@@ -27,6 +30,9 @@ public:
     static constexpr int kDesignWidth = 1200;
     static constexpr int kDesignHeight = 600;
     static constexpr int kTimerIntervalMs = 33;
+
+    // The textures an editor's face draws.
+    static std::vector<tinderui::TextureSize> faceTextures();
 
     // The press-and-drag rule of the step cells, on any 128 atomic cells (track-major, 0 off,
     // 1 on, 2 accent): a press cycles the cell off -> on -> accent -> off (a right press clears

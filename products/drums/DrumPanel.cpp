@@ -26,6 +26,11 @@ juce::String midiLegend()
 }
 } // namespace
 
+std::vector<tinderui::TextureSize> DrumEditor::faceTextures()
+{
+    return tinderui::panelBackgroundTextures ({ kDesignWidth, kDesignHeight });
+}
+
 DrumEditor::Panel::Panel (DrumEditor& ownerEditor) : owner (ownerEditor)
 {
 }

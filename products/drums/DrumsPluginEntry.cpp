@@ -1,10 +1,11 @@
 // The plug-in client's entry point; compiled into the deliverables only, so test programs can link
 // several products at once.
 #include "DrumProcessor.h"
-#include "kit/Palette.h"
+#include "DrumEditor.h"
+#include "kit/EditorPreparation.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    tinderui::loadTypefacesWhenIdle(); // for the editor, should one be opened
+    tinderui::prepareForEditorWhenIdle (DrumEditor::faceTextures()); // should an editor be opened
     return new DrumProcessor();
 }

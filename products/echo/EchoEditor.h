@@ -8,11 +8,14 @@
 #include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
+#include "kit/Textures.h"
 #include "pedal/EditorParts.h"
 #include "pedal/Face.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 #include <memory>
 
@@ -26,6 +29,9 @@ public:
     static constexpr float kFlashDecay = 0.72f;
     // The time knob's opacity while Sync follows the host's tempo.
     static constexpr float kSyncedTimeAlpha = 0.5f;
+
+    // The textures an editor's face draws.
+    static std::vector<tinderui::TextureSize> faceTextures();
 
     // The painted face and the parent of every control.
     class Panel : public juce::Component

@@ -8,6 +8,11 @@ EchoEditor::Panel::Panel()
     face.shareAs (pedal::faceIdentity (faceStyle()));
 }
 
+std::vector<tinderui::TextureSize> EchoEditor::faceTextures()
+{
+    return pedal::faceTextures (kDesignWidth, kDesignHeight, Panel::faceStyle());
+}
+
 pedal::FaceStyle EchoEditor::Panel::faceStyle()
 {
     pedal::FaceStyle style;

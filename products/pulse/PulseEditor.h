@@ -7,9 +7,12 @@
 #include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
+#include "kit/Textures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 #include <functional>
 
@@ -21,6 +24,9 @@ public:
     static constexpr int kDesignWidth = 1100;
     static constexpr int kDesignHeight = 548;
     static constexpr int kTimerIntervalMs = 33;
+
+    // The textures an editor's face draws.
+    static std::vector<tinderui::TextureSize> faceTextures();
     static constexpr int kMinSeed = 1;
     static constexpr int kMaxSeed = 9999;
 

@@ -18,6 +18,11 @@ constexpr float kScrewRadius = 4.2f;
 const juce::Colour kDragAreaIdle { 0xff2a2725 };
 } // namespace
 
+std::vector<tinderui::TextureSize> PulseEditor::faceTextures()
+{
+    return tinderui::panelBackgroundTextures ({ kDesignWidth, kDesignHeight });
+}
+
 PulseEditor::Panel::Panel (PulseEditor& ownerEditor) : owner (ownerEditor)
 {
     // Every Pulse editor of the process shows the same face: each size and scale is rendered once.

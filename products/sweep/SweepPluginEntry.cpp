@@ -1,10 +1,12 @@
 // The plug-in client's entry point; compiled into the deliverables only, so test programs can link
 // several products at once.
 #include "SweepProcessor.h"
-#include "kit/Palette.h"
+#include "kit/EditorPreparation.h"
+#include "pedal/Editor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    tinderui::loadTypefacesWhenIdle(); // for the editor, should one be opened
-    return new SweepProcessor();
+    auto* processor = new SweepProcessor();
+    tinderui::prepareForEditorWhenIdle (pedal::Editor::faceTextures (processor->getInfo())); // should an editor be opened
+    return processor;
 }

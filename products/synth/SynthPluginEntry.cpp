@@ -1,10 +1,11 @@
 // The plug-in client's entry point; compiled into the deliverables only, so test programs can link
 // several products at once.
 #include "TindervaleProcessor.h"
-#include "kit/Palette.h"
+#include "TindervaleEditor.h"
+#include "kit/EditorPreparation.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    tinderui::loadTypefacesWhenIdle(); // for the editor, should one be opened
+    tinderui::prepareForEditorWhenIdle (TindervaleEditor::faceTextures()); // should an editor be opened
     return new TindervaleProcessor();
 }

@@ -6,6 +6,7 @@
 #include "kit/DeviceImage.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
+#include "kit/Textures.h"
 #include "kit/ToggleSwitch.h"
 #include "kit/VUMeter.h"
 
@@ -24,6 +25,9 @@ public:
     static constexpr int kDefaultWidth = 1134; // scale 0.9
     static constexpr int kDefaultHeight = 567;
     static constexpr int kTimerIntervalMs = 33;
+
+    // The textures an editor's face draws.
+    static std::vector<tinderui::TextureSize> faceTextures();
 
     // The front panel, painted at the design size; every control is its child.
     class Panel final : public juce::Component

@@ -96,6 +96,13 @@ void drawNamePlate (juce::Graphics& g)
 }
 } // namespace
 
+std::vector<tinderui::TextureSize> TindervaleEditor::faceTextures()
+{
+    auto textures = tinderui::panelBackgroundTextures ({ kDesignWidth, kDesignHeight });
+    textures.push_back ({ tinderui::speckleTexture, kDesignWidth, kDesignHeight });
+    return textures;
+}
+
 TindervaleEditor::Panel::Panel (TindervaleEditor& ownerEditor) : owner (ownerEditor)
 {
     // Every synthesizer editor of the process shows the same face and the same speckle, so each

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -163,6 +164,68 @@ TEST (ImageResampling, CopiesTranslationsAsJuceDoes)
             tinderui::drawImageTransformed (actual, source, juce::AffineTransform::translation (dx, dy));
             EXPECT_TRUE (sameBytes (expected, actual)) << "round " << round << " offset " << dx << ", " << dy;
         }
+    }
+}
+
+TEST (ImageResampling, CopiesThroughAGraphicsClippedToRectanglesAsItWould)
+{
+    // Through the caller's own Graphics: its transform (a scale and an offset that together
+    // translate by whole pixels, or by a hair less, as the device caches draw), its clip of
+    // rectangles with holes, a view of a larger image as its target. Where the renderer would
+    // resample, or its clip or opacity is more than the copy follows, the call draws nothing.
+    juce::Random random (23);
+    for (int round = 0; round < 40; ++round)
+    {
+        auto source = randomSource (random, 1 + random.nextInt (60), 1 + random.nextInt (40), round % 2 == 0);
+        if (round % 3 == 2)
+            source = source.convertedToFormat (juce::Image::RGB);
+        const float scale = round % 4 == 0 ? 1.0f : 2.0f;
+        // Whole device pixels, or up to a tenth more, which the renderer rounds down.
+        const float dx = (float) (random.nextInt (60) - 20) + 0.1f * random.nextFloat();
+        const float dy = (float) (random.nextInt (60) - 20) + (round % 5 == 0 ? 0.0f : 0.1f * random.nextFloat());
+        const auto placement = juce::AffineTransform::translation (dx, dy).scaled (1.0f / scale);
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        {
+            const auto whole = randomTarget (random, format, 20 + random.nextInt (90), 20 + random.nextInt (70), random.nextBool());
+            const juce::Rectangle<int> area (3, 2, whole.getWidth() - 5, whole.getHeight() - 4);
+            const auto drawInto = [&] (juce::Image& image, bool ours)
+            {
+                juce::Graphics g (round % 2 == 0 ? tinderui::viewOfPixels (image, area) : image);
+                g.reduceClipRegion (2, 1, image.getWidth() - 9, image.getHeight() - 3);
+                g.excludeClipRegion ({ random.nextInt (30), random.nextInt (20), 1 + random.nextInt (20), 1 + random.nextInt (20) });
+                g.addTransform (juce::AffineTransform::scale (scale));
+                if (! ours)
+                    g.drawImageTransformed (source, placement);
+                else
+                    EXPECT_TRUE (tinderui::copyImageTransformed (g, source, placement)) << "round " << round;
+            };
+            auto expected = whole.createCopy();
+            auto actual = whole.createCopy();
+            const auto seed = random.nextInt64();
+            random.setSeed (seed);
+            drawInto (expected, false);
+            random.setSeed (seed);
+            drawInto (actual, true);
+            EXPECT_TRUE (sameBytes (expected, actual)) << "round " << round << " offset " << dx << ", " << dy;
+        }
+    }
+
+    const auto source = randomSource (random, 30, 20, false);
+    const auto untouched = randomTarget (random, juce::Image::RGB, 50, 40, false);
+    const auto declines = [&] (const std::function<void (juce::Graphics&)>& setUp, const juce::AffineTransform& placement)
+    {
+        auto target = untouched.createCopy();
+        juce::Graphics g (target);
+        setUp (g);
+        return ! tinderui::copyImageTransformed (g, source, placement) && sameBytes (target, untouched);
+    };
+    EXPECT_TRUE (declines ([] (juce::Graphics&) {}, juce::AffineTransform::translation (3.5f, 2.0f)));
+    EXPECT_TRUE (declines ([] (juce::Graphics&) {}, juce::AffineTransform::scale (1.5f)));
+    EXPECT_TRUE (declines ([] (juce::Graphics& g) { g.setOpacity (0.5f); }, {}));
+    {
+        juce::Path round;
+        round.addEllipse (2.0f, 3.0f, 25.0f, 15.0f);
+        EXPECT_TRUE (declines ([&round] (juce::Graphics& g) { g.reduceClipRegion (round); }, {}));
     }
 }
 

@@ -1,6 +1,9 @@
-// The family's typefaces loaded ahead of their first text, while the message loop idles.
+// What an editor's first paint needs made ahead, while the message loop idles: the family's
+// typefaces and the textures of a face.
 #include "KitFixture.h"
+#include "kit/EditorPreparation.h"
 #include "kit/Palette.h"
+#include "kit/Textures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,13 @@ size_t loadedBytes()
         }
     }
     return bytes;
+}
+
+void runTheMessageLoopUntilIdle()
+{
+    for (int step = 0; step < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++step)
+    {
+    }
 }
 
 // Texts in both styles, with pairs a face kerns.
@@ -59,11 +69,33 @@ TEST (Typefaces, LoadedWhileTheMessageLoopIdles)
     tinderui::loadTypefacesWhenIdle();
     EXPECT_EQ (loadedBytes(), before) << "nothing is loaded until the loop runs";
 
-    for (int step = 0; step < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++step)
-    {
-    }
+    runTheMessageLoopUntilIdle();
     const auto after = loadedBytes();
     EXPECT_GT (after, before);
     tinderui::loadTypefaces();
     EXPECT_EQ (loadedBytes(), after) << "the idle loading left none of the glyphs to load";
+}
+
+TEST (EditorPreparation, MakesAFacesTexturesWhileTheMessageLoopIdles)
+{
+    tinderui::releaseTextures();
+    const std::vector<tinderui::TextureSize> textures { { tinderui::grainTexture, 123, 45 },
+                                                        { tinderui::speckleTexture, 67, 89 } };
+    tinderui::prepareForEditorWhenIdle (textures);
+    EXPECT_EQ (tinderui::numCachedTextures(), 0u) << "nothing is made until the loop runs";
+
+    runTheMessageLoopUntilIdle();
+    EXPECT_EQ (tinderui::numCachedTextures(), 2u);
+    const auto& grain = tinderui::getTexture (tinderui::grainTexture, 123, 45);
+    const auto& speckle = tinderui::getTexture (tinderui::speckleTexture, 67, 89);
+    EXPECT_EQ (tinderui::numCachedTextures(), 2u) << "a face drawn now finds both made";
+    EXPECT_TRUE (kittest::sameBytes (grain, tinderui::makeGrainTexture (123, 45)));
+    EXPECT_TRUE (kittest::sameBytes (speckle, tinderui::makeSpeckleTexture (67, 89)));
+
+    // Another instance asks again: what is made is found, not made twice.
+    tinderui::prepareForEditorWhenIdle (textures);
+    runTheMessageLoopUntilIdle();
+    EXPECT_EQ (tinderui::numCachedTextures(), 2u);
+    EXPECT_EQ (&tinderui::getTexture (tinderui::grainTexture, 123, 45), &grain);
+    tinderui::releaseTextures();
 }
