@@ -530,8 +530,34 @@ private:
                 blendOver (line + (x + i) * dest.pixelStride, fade (_mm_packs_epi32 (one, one)));
                 ++i;
             }
+            // Four pixels, two pairs a column apart, from three columns: each column's two rows
+            // weighed first, (16 - b) above + b below (at most 16 x 255), then each pixel's two
+            // columns, (16 - a) left + a right. The sum is the very one above, taken in another
+            // order, and at most 256 x 255: 16-bit lanes hold it, eight to a register.
+            const auto above = _mm_set1_epi16 (static_cast<short> (16 - b));
+            const auto below = _mm_set1_epi16 (static_cast<short> (b));
+            const auto halfOfEight = _mm_set1_epi16 (128);
+            const auto columns = [&] (const juce::uint8* s)
+            {
+                return _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s)), zero), above),
+                                      _mm_mullo_epi16 (_mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s + stride)), zero), below));
+            };
             for (; i + 4 <= to; i += 4)
-                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, fade (pair (i)), fade (pair (i + 2)));
+            {
+                const int hx = positions[static_cast<size_t> (i)];
+                const int a = (hx & 255) >> 4;
+                const auto* s = row + (hx >> 8) * 4;
+                const auto near = columns (s), far = columns (s + 4); // columns c, c + 1 and c + 1, c + 2
+                const auto weighed = [&] (int left)
+                {
+                    const auto sum = _mm_add_epi16 (_mm_mullo_epi16 (near, _mm_set1_epi16 (static_cast<short> (16 - left))),
+                                                    _mm_mullo_epi16 (far, _mm_set1_epi16 (static_cast<short> (left))));
+                    return _mm_srli_epi16 (_mm_add_epi16 (sum, halfOfEight), 8);
+                };
+                const auto lefts = weighed (a), rights = weighed (a + 8);
+                blendFourOver<DestPixel> (line + (x + i) * dest.pixelStride, fade (_mm_unpacklo_epi64 (lefts, rights)),
+                                          fade (_mm_unpackhi_epi64 (lefts, rights)));
+            }
             for (; i + 2 <= to; i += 2)
                 blendTwoOver (line + (x + i) * dest.pixelStride, fade (pair (i)));
         }
