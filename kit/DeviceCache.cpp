@@ -122,8 +122,7 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
 }
 
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
-                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint, const ImageCanvas* target,
-                             juce::Rectangle<float> opaqueArea)
+                             const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint, juce::Rectangle<float> opaqueArea)
 {
     if (userArea.isEmpty())
         return false;
@@ -189,18 +188,9 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
     }
 
     g.setOpacity (1.0f);
-    if (target != nullptr && target->image.isValid())
-    {
-        // g's transform now follows the compensating scale; so does the canvas's.
-        const ImageCanvas compensated { target->image,
-                                        juce::AffineTransform::scale (inverse).followedBy (target->transform.translated (0.0f, 0.0f)) };
-        drawImageAt (compensated, found->image, device.getX(), device.getY());
-    }
-    else if (! copyImageTransformed (g, found->image, juce::AffineTransform::translation (static_cast<float> (device.getX()),
-                                                                                     static_cast<float> (device.getY()))))
-    {
-        g.drawImageAt (found->image, device.getX(), device.getY());
-    }
+    const auto placement = juce::AffineTransform::translation (static_cast<float> (device.getX()), static_cast<float> (device.getY()));
+    if (! copyImageTransformed (g, found->image, placement))
+        g.drawImageTransformed (found->image, placement);
     return true;
 }
 } // namespace tinderui

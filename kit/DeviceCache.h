@@ -32,8 +32,7 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
                              const std::function<void (juce::Graphics&)>& paint);
 
 // The same for a painter that may also draw into the bitmap directly, through the canvas of the
-// Graphics it is given. `target`, when given, is g's own canvas (g's clip and transform as it
-// describes them): the bitmap is then laid into that image directly.
+// Graphics it is given.
 //
 // `opaqueArea`, when not empty, is a part of userArea that the painter covers with opaque pixels
 // wherever its edges fall on device pixel edges. When they do and g's clip lies within it, the
@@ -41,7 +40,7 @@ bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea,
 // blended, with the same pixels, since nothing of it outside that area can show.
 bool drawThroughDeviceCache (juce::Graphics& g, juce::Rectangle<float> userArea, const DeviceCacheKey& key,
                              const std::function<void (juce::Graphics&, const ImageCanvas&)>& paint,
-                             const ImageCanvas* target = nullptr, juce::Rectangle<float> opaqueArea = {});
+                             juce::Rectangle<float> opaqueArea = {});
 
 // The device pixels, relative to the origin of user space, that a bitmap of userArea takes at a
 // scale (a context whose user units are scale device pixels from a whole-pixel origin).

@@ -325,7 +325,7 @@ void drawPanelBackground (juce::Graphics& g, const ImageCanvas& canvas, juce::Re
         return;
 
     const DeviceCacheKey key { kBackgroundCacheKind, { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cheekWidth } };
-    if (! drawThroughDeviceCache (g, panelBackgroundArea (bounds), key, painter, own, bounds.toFloat()))
+    if (! drawThroughDeviceCache (g, panelBackgroundArea (bounds), key, painter, bounds.toFloat()))
         paintBackground (g, bounds, cheekWidth, own);
 }
 

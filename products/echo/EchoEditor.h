@@ -15,9 +15,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <vector>
-
 #include <memory>
+#include <vector>
 
 class EchoEditor : public juce::AudioProcessorEditor, private juce::Timer
 {

@@ -12,9 +12,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <vector>
-
 #include <functional>
+#include <vector>
 
 class PulseProcessor;
 
@@ -24,15 +23,15 @@ public:
     static constexpr int kDesignWidth = 1100;
     static constexpr int kDesignHeight = 548;
     static constexpr int kTimerIntervalMs = 33;
-
-    // The textures an editor's face draws.
-    static std::vector<tinderui::TextureSize> faceTextures();
     static constexpr int kMinSeed = 1;
     static constexpr int kMaxSeed = 9999;
 
     // The seed the "<" and ">" buttons step to from a seed, wrapping round the seed range.
     static constexpr int previousSeed (int seed) noexcept { return seed >= kMinSeed + 1 ? seed - 1 : kMaxSeed; }
     static constexpr int nextSeed (int seed) noexcept { return seed <= kMaxSeed - 1 ? seed + 1 : kMinSeed; }
+
+    // The textures an editor's face draws.
+    static std::vector<tinderui::TextureSize> faceTextures();
 
     // The piano roll of the pattern the processor plays.
     class Display final : public juce::Component
