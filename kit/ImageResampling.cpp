@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -22,6 +23,20 @@ bool isNearlyATranslation (const juce::AffineTransform& t) noexcept
     constexpr float tolerance = 0.002f;
     return std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
            && std::abs (t.mat11 - 1.0f) < tolerance;
+}
+
+// Where the renderer's copying path lays an image drawn with transform t, rounded as it rounds:
+// a translation whose fraction, truncated to 1/256 of a pixel, is under 1/8 (any fraction at low
+// resampling quality). Nothing where it would resample instead.
+std::optional<juce::Point<int>> copiedOrigin (const juce::AffineTransform& t, bool lowQuality = false) noexcept
+{
+    if (! isNearlyATranslation (t))
+        return std::nullopt;
+    const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
+    const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
+    if (! lowQuality && ((tx | ty) & 224) != 0)
+        return std::nullopt;
+    return juce::Point<int> ((tx + 128) >> 8, (ty + 128) >> 8);
 }
 
 // The renderer steps through a span's source positions, in 1/256 of a pixel, with this
@@ -811,6 +826,19 @@ void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce:
     });
 }
 
+// The renderer's copy at full opacity of an ARGB or RGB source over `within` of an ARGB or RGB
+// target.
+void copyAtFullOpacity (juce::Image& target, const juce::Image& source, juce::Point<int> origin, juce::Rectangle<int> within)
+{
+    const bool argb = target.getFormat() == juce::Image::ARGB;
+    if (source.getFormat() == juce::Image::RGB)
+        argb ? copyOpaqueTranslated<juce::PixelARGB> (target, source, origin, within)
+             : copyOpaqueTranslated<juce::PixelRGB> (target, source, origin, within);
+    else
+        argb ? copyTranslated<juce::PixelARGB> (target, source, origin, within)
+             : copyTranslated<juce::PixelRGB> (target, source, origin, within);
+}
+
 // What the caller's Graphics would be clipped to besides its rectangles, and the colour alpha it
 // draws at: a fresh juce::Graphics on the target given the same clip and colour draws the same.
 struct DrawState
@@ -845,27 +873,20 @@ void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& 
                       && ! isNearlyATranslation (t) && ! t.isSingularity();
     if (! fast)
     {
-        // A translation the renderer copies (within an eighth of a pixel, as it rounds) of an
-        // ARGB source, or of an opaque RGB one at full opacity, over the whole target.
-        const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
-        const auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
+        // A translation the renderer copies of an ARGB source, or of an opaque RGB one at full
+        // opacity, over the whole target.
+        const auto origin = copiedOrigin (t);
         const bool opaqueSource = source.getFormat() == juce::Image::RGB && state.alpha == 255;
-        if ((source.getFormat() == juce::Image::ARGB || opaqueSource) && isNearlyATranslation (t) && ((tx | ty) & 224) == 0
+        if ((source.getFormat() == juce::Image::ARGB || opaqueSource) && origin.has_value()
             && clip.containsRectangle (target.getBounds()) && state.clipPath == nullptr
             && (target.getFormat() == juce::Image::ARGB || target.getFormat() == juce::Image::RGB))
         {
-            const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
-            const bool argb = target.getFormat() == juce::Image::ARGB;
-            const auto whole = target.getBounds();
-            if (opaqueSource)
-                argb ? copyOpaqueTranslated<juce::PixelARGB> (target, source, origin, whole)
-                     : copyOpaqueTranslated<juce::PixelRGB> (target, source, origin, whole);
-            else if (state.alpha == 255)
-                argb ? copyTranslated<juce::PixelARGB> (target, source, origin, whole)
-                     : copyTranslated<juce::PixelRGB> (target, source, origin, whole);
+            if (state.alpha == 255)
+                copyAtFullOpacity (target, source, *origin, target.getBounds());
+            else if (target.getFormat() == juce::Image::ARGB)
+                copyTranslatedAt<juce::PixelARGB> (target, source, *origin, state.alpha);
             else
-                argb ? copyTranslatedAt<juce::PixelARGB> (target, source, origin, state.alpha)
-                     : copyTranslatedAt<juce::PixelRGB> (target, source, origin, state.alpha);
+                copyTranslatedAt<juce::PixelRGB> (target, source, *origin, state.alpha);
             return;
         }
         drawThroughGraphics (target, clip, source, transform, state);
@@ -1227,15 +1248,10 @@ bool copyImageTransformed (juce::Graphics& g, const juce::Image& source, const j
         || (source.getFormat() != juce::Image::ARGB && source.getFormat() != juce::Image::RGB))
         return false;
 
-    // The renderer's own test for its copying path, and its rounding to the pixel it copies to.
-    const auto t = state.transform.getTransformWith (transform);
-    if (! isNearlyATranslation (t))
+    const auto origin = copiedOrigin (state.transform.getTransformWith (transform),
+                                      state.interpolationQuality == juce::Graphics::lowResamplingQuality);
+    if (! origin.has_value())
         return false;
-    auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
-    auto ty = static_cast<int> (t.getTranslationY() * 256.0f);
-    if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
-        return false;
-    const juce::Point<int> origin ((tx + 128) >> 8, (ty + 128) >> 8);
 
     // A clip of whole rectangles gives every pixel inside it at full coverage, which the
     // renderer blends alike in a run or alone; any other clip is left to it.
@@ -1243,16 +1259,8 @@ bool copyImageTransformed (juce::Graphics& g, const juce::Image& source, const j
     if (rectangles == nullptr)
         return false;
 
-    const bool argb = target.getFormat() == juce::Image::ARGB;
     for (const auto& within : rectangles->clip)
-    {
-        if (source.getFormat() == juce::Image::RGB)
-            argb ? copyOpaqueTranslated<juce::PixelARGB> (target, source, origin, within)
-                 : copyOpaqueTranslated<juce::PixelRGB> (target, source, origin, within);
-        else
-            argb ? copyTranslated<juce::PixelARGB> (target, source, origin, within)
-                 : copyTranslated<juce::PixelRGB> (target, source, origin, within);
-    }
+        copyAtFullOpacity (target, source, *origin, within);
     return true;
 }
 } // namespace tinderui
