@@ -1,4 +1,5 @@
 #include "kit/ImageResampling.h"
+#include "kit/SoftwareRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1216,30 +1217,13 @@ void drawImageAt (const ImageCanvas& canvas, const juce::Image& source, int x, i
     drawImageTransformed (canvas.image, juce::RectangleList<int> (canvas.image.getBounds()), source, placementOn (canvas, x, y), state);
 }
 
-namespace
-{
-using SoftwareContext = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<juce::RenderingHelpers::SoftwareRendererSavedState>;
-
-// The software renderer keeps its present state (the image it renders into, its transform, clip
-// and colour) in a protected member and shows none of it. A pointer to that member, named
-// through a class derived from the renderer's, reaches it in any renderer; no object of this
-// class is ever made.
-struct SoftwareState : SoftwareContext
-{
-    static const juce::RenderingHelpers::SoftwareRendererSavedState& of (SoftwareContext& context) noexcept
-    {
-        return *(context.*(&SoftwareState::stack));
-    }
-};
-} // namespace
-
 bool copyImageTransformed (juce::Graphics& g, const juce::Image& source, const juce::AffineTransform& transform)
 {
-    auto* context = dynamic_cast<SoftwareContext*> (&g.getInternalContext());
-    if (context == nullptr || ! source.isValid())
+    const auto* renderer = softwareRendererStateOf (g);
+    if (renderer == nullptr || ! source.isValid())
         return false;
 
-    const auto& state = SoftwareState::of (*context);
+    const auto& state = *renderer;
     if (state.clip == nullptr)
         return true; // the clip is empty: the renderer draws nothing either
     auto target = state.image;

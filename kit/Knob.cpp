@@ -1,7 +1,7 @@
 #include "kit/Knob.h"
-#include "kit/ClipToRows.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 
@@ -101,9 +101,7 @@ void Knob::paint (juce::Graphics& g)
         const float length = (! choiceStyle && i % 5 == 0) ? 4.5f : 3.0f;
         const float angle = tickAngle (i);
         const juce::Line<float> tick (onRay (centre, angle, radius + 4.0f), onRay (centre, angle, radius + 4.0f + length));
-        // Clipped to the tick's rows, its edge table covers those rows, not the whole knob's.
-        const ClipToRows clip (g, juce::Rectangle<float> (tick.getStart(), tick.getEnd()).expanded (1.0f));
-        g.drawLine (tick, 1.0f);
+        drawLine (g, tick, 1.0f);
     }
 
     g.setColour (Palette::cream.withAlpha (0.8f));

@@ -2,8 +2,8 @@
 #include "kit/ClipToRows.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
+#include "kit/PathFill.h"
 
-#include <array>
 #include <cmath>
 
 namespace tinderui
@@ -12,8 +12,6 @@ namespace
 {
 constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr int kKnurlRidges = 36;
-constexpr int kRidgesPerClip = 4;
-static_assert (kKnurlRidges % kRidgesPerClip == 0);
 constexpr float kRidgeWidthRadians = 0.0959931f; // 5.5 degrees
 constexpr float kKnobMarginPixels = 11.0f;        // room around the body for its shadows
 
@@ -28,7 +26,7 @@ void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float from,
 {
     juce::Path arc;
     arc.addCentredArc (cx, cy, radius, radius, 0.0f, from, to, true);
-    g.strokePath (arc, juce::PathStrokeType (width));
+    strokePath (g, arc, juce::PathStrokeType (width));
 }
 } // namespace
 
@@ -63,10 +61,10 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     const auto top = on ? Palette::amber.brighter (0.15f) : (shouldDrawButtonAsHighlighted ? offTop.brighter (0.1f) : offTop);
     const auto bottom = on ? Palette::amber.darker (0.35f) : juce::Colour (0xff141315);
     g.setGradientFill (juce::ColourGradient (top, 2.0f, 2.0f, bottom, 2.0f, f + 2.0f, false));
-    g.fillPath (shape);
+    fillPath (g, shape);
 
     g.setColour (juce::Colours::white.withAlpha (on ? 0.45f : 0.16f));
-    g.drawLine (5.0f, 2.8f, d - 1.0f, 2.8f, 1.0f);
+    drawLine (g, 5.0f, 2.8f, d - 1.0f, 2.8f, 1.0f);
 
     g.setColour (juce::Colours::black.withAlpha (0.75f));
     g.drawRoundedRectangle (2.0f, 2.0f, d, f, 3.0f, 1.0f);
@@ -116,36 +114,20 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     drawDropShadow (g, body, juce::DropShadow (juce::Colours::black.withAlpha (0.75f), 9, { 4, 5 }));
     drawDropShadow (g, body, juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, { 1, 2 }));
     g.setColour (juce::Colour (0xff0b0b0c));
-    g.fillPath (body);
+    fillPath (g, body);
 
     // The ridges turn with the knob but their lighting follows each ridge's absolute angle, so the
-    // lit side stays put while the knob turns. Four neighbours at a time are filled under a clip of
-    // their rows, so their edge tables cover those rows rather than the whole slider's; a clip for
-    // each ridge alone would cost about what it saves.
-    for (int first = 0; first < kKnurlRidges; first += kRidgesPerClip)
+    // lit side stays put while the knob turns.
+    for (int k = 0; k < kKnurlRidges; ++k)
     {
-        std::array<juce::Path, kRidgesPerClip> ridges;
-        std::array<float, kRidgesPerClip> angles {};
-        juce::Rectangle<float> area;
-        for (int k = 0; k < kRidgesPerClip; ++k)
-        {
-            const float ai = a + static_cast<float> (first + k) * 2.0f * kPi / static_cast<float> (kKnurlRidges);
-            auto& ridge = ridges[static_cast<std::size_t> (k)];
-            ridge.addCentredArc (cx, cy, r - 0.6f, r - 0.6f, 0.0f, ai, ai + kRidgeWidthRadians, true);
-            ridge.addCentredArc (cx, cy, skirt, skirt, 0.0f, ai + kRidgeWidthRadians, ai, false);
-            ridge.closeSubPath();
-            angles[static_cast<std::size_t> (k)] = ai;
-            area = k == 0 ? ridge.getBounds() : area.getUnion (ridge.getBounds());
-        }
-
-        const ClipToRows clip (g, area);
-        for (int k = 0; k < kRidgesPerClip; ++k)
-        {
-            const float ai = angles[static_cast<std::size_t> (k)];
-            const float lit = juce::jlimit (0.0f, 1.0f, juce::jmax (std::cos (ai - kPi * 0.5f + 2.35f), 0.0f) * 0.82f + 0.18f);
-            g.setColour (juce::Colour::greyLevel (0.05f + 0.5f * lit));
-            g.fillPath (ridges[static_cast<std::size_t> (k)]);
-        }
+        const float ai = a + static_cast<float> (k) * 2.0f * kPi / static_cast<float> (kKnurlRidges);
+        juce::Path ridge;
+        ridge.addCentredArc (cx, cy, r - 0.6f, r - 0.6f, 0.0f, ai, ai + kRidgeWidthRadians, true);
+        ridge.addCentredArc (cx, cy, skirt, skirt, 0.0f, ai + kRidgeWidthRadians, ai, false);
+        ridge.closeSubPath();
+        const float lit = juce::jlimit (0.0f, 1.0f, juce::jmax (std::cos (ai - kPi * 0.5f + 2.35f), 0.0f) * 0.82f + 0.18f);
+        g.setColour (juce::Colour::greyLevel (0.05f + 0.5f * lit));
+        fillPath (g, ridge);
     }
 
     g.setColour (juce::Colours::white.withAlpha (0.28f));
@@ -155,28 +137,29 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2c2b2d), cx - 0.7f * skirt, cy - 0.7f * skirt,
                                              juce::Colour (0xff070708), cx + 0.7f * skirt, cy + 0.8f * skirt, false));
-    g.fillPath (ellipseOfRadius (cx, cy, skirt));
+    fillPath (g, ellipseOfRadius (cx, cy, skirt));
 
     g.setColour (juce::Colours::white.withAlpha (0.16f));
     strokeArc (g, cx, cy, skirt, -2.8f, -1.0f, 0.8f);
 
     const auto capShape = ellipseOfRadius (cx, cy, cap);
     {
-        // The cap, its rings, its sheen and its rim (the widest stroke) share a clip of their rows.
+        // The sheen is clipped to the cap's shape, whose edge table JUCE builds over every row of
+        // the clip it meets: the cap and all laid on it share a clip of the cap's rows.
         const ClipToRows aroundCap (g, capShape.getBounds().expanded (0.8f));
         {
             juce::ColourGradient metal (juce::Colour (0xffe4e6e8), cx - 0.8f * cap, cy - 0.9f * cap,
                                         juce::Colour (0xff6c7076), cx + 0.7f * cap, cy + 0.9f * cap, false);
             metal.addColour (0.45, juce::Colour (0xffaeb2b7));
             g.setGradientFill (metal);
-            g.fillPath (capShape);
+            fillPath (g, capShape);
         }
 
         for (int k = 1; k <= 6; ++k)
         {
             const float ring = static_cast<float> (k) * cap / 7.0f;
             g.setColour ((k % 2 != 0 ? juce::Colours::white : juce::Colours::black).withAlpha (0.06f));
-            g.drawEllipse (cx - ring, cy - ring, 2.0f * ring, 2.0f * ring, 0.6f);
+            drawEllipse (g, cx - ring, cy - ring, 2.0f * ring, 2.0f * ring, 0.6f);
         }
 
         {
@@ -192,7 +175,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         }
 
         g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.drawEllipse (cx - cap, cy - cap, 2.0f * cap, 2.0f * cap, 0.8f);
+        drawEllipse (g, cx - cap, cy - cap, 2.0f * cap, 2.0f * cap, 0.8f);
     }
 
     // A bar from just inside the skirt's edge to just outside the cap, pointing up in knob
@@ -201,11 +184,10 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     pointer.addRoundedRectangle (-1.25f, 1.0f - skirt, 2.5f, skirt - cap - 1.5f, 1.0f);
     const auto shadowPlace = juce::AffineTransform::rotation (a).translated (cx + 0.6f, cy + 0.8f);
     const auto pointerPlace = juce::AffineTransform::rotation (a).translated (cx, cy);
-    const ClipToRows aroundPointer (g, pointer.getBoundsTransformed (shadowPlace).getUnion (pointer.getBoundsTransformed (pointerPlace)));
     g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillPath (pointer, shadowPlace);
+    fillPath (g, pointer, shadowPlace);
     g.setColour (juce::Colour (0xfff2ece0));
-    g.fillPath (pointer, pointerPlace);
+    fillPath (g, pointer, pointerPlace);
 }
 
 juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&)

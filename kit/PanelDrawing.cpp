@@ -4,6 +4,7 @@
 #include "kit/Palette.h"
 #include "kit/ShadowMask.h"
 #include "kit/Textures.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 #include <cstdint>
@@ -89,7 +90,7 @@ void drawCheek (juce::Graphics& g, const ImageCanvas* canvas, juce::Rectangle<fl
         const float q = random.nextFloat();
         g.setColour (p < 0.7f ? juce::Colours::black.withAlpha (0.06f + 0.16f * q)
                               : juce::Colour (0xffd8955a).withAlpha (0.05f + 0.07f * q));
-        g.strokePath (stroke, juce::PathStrokeType (0.4f + 1.3f * random.nextFloat()));
+        strokePath (g, stroke, juce::PathStrokeType (0.4f + 1.3f * random.nextFloat()));
     }
 
     for (int j = 0; j < kCheekKnots; ++j)
@@ -102,7 +103,7 @@ void drawCheek (juce::Graphics& g, const ImageCanvas* canvas, juce::Rectangle<fl
         knot.addCentredArc (cx0 + cw * 0.5f + (c - 0.5f) * 6.0f, cy0 + (0.2f + 0.3f * static_cast<float> (j)) * ch + 40.0f * a,
                             0.32f * cw, 34.0f + 20.0f * b, 0.0f, -1.2f, 1.2f, true);
         g.setColour (juce::Colours::black.withAlpha (0.14f));
-        g.strokePath (knot, juce::PathStrokeType (0.9f));
+        strokePath (g, knot, juce::PathStrokeType (0.9f));
     }
 
     {
@@ -118,9 +119,9 @@ void drawCheek (juce::Graphics& g, const ImageCanvas* canvas, juce::Rectangle<fl
                                           0.0f, cy0 + 140.0f));
 
     g.setColour (juce::Colours::white.withAlpha (0.22f));
-    g.drawLine (cx0 + 0.6f, cy0, cx0 + 0.6f, cy0 + ch, 1.0f);
+    drawLine (g, cx0 + 0.6f, cy0, cx0 + 0.6f, cy0 + ch, 1.0f);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.drawLine (cx0 + cw - 0.6f, cy0, cx0 + cw - 0.6f, cy0 + ch, 1.2f);
+    drawLine (g, cx0 + cw - 0.6f, cy0, cx0 + cw - 0.6f, cy0 + ch, 1.2f);
 
     // Each cheek throws a shadow onto the panel beside it; the light comes from the left.
     const auto shadow = juce::Colours::black.withAlpha (0.55f);
@@ -144,15 +145,10 @@ void drawDropShadow (juce::Graphics& g, const juce::Path& path, const juce::Drop
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (natural.expanded (2));
 
-    // Cut by the caller's clip (a partial repaint), the image JUCE blurs is smaller, and the blur
-    // reaches its edge: draw that case as JUCE does rather than from the whole-shadow mask.
+    // Cut by the caller's clip (a partial repaint, a control reaching past its parent), the image
+    // JUCE blurs is only the cut area, and the blur reaches that edge: the mask is then the cut
+    // area's, as JUCE makes it, and drawn as JUCE draws it.
     const auto area = natural.getIntersection (g.getClipBounds().expanded (shadow.radius + 1));
-    if (area != natural)
-    {
-        shadow.drawForPath (g, path);
-        return;
-    }
-
     if (area.getWidth() <= 2 || area.getHeight() <= 2)
         return;
 
@@ -162,6 +158,11 @@ void drawDropShadow (juce::Graphics& g, const juce::Path& path, const juce::Drop
         painter.setColour (shadow.colour);
         painter.drawImageAt (mask.image, area.getX(), area.getY(), true);
     };
+    if (area != natural)
+    {
+        paint (g);
+        return;
+    }
 
     // Scaled, the mask is resampled over every device pixel of the area on every paint; the
     // resampled shadow is the same each time, so it is kept at device resolution, and made there
@@ -182,22 +183,22 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     const ClipAround clip (g, juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r).expanded (2.0f));
 
     g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.fillEllipse (cx - r + 0.8f, cy - r + 1.2f, 2.0f * r, 2.0f * r);
+    fillEllipse (g, cx - r + 0.8f, cy - r + 1.2f, 2.0f * r, 2.0f * r);
 
     g.setGradientFill (linearGradient (juce::Colour (light ? 0xffd9dcdf : 0xff4a4a4d), cx - 0.6f * r, cy - 0.6f * r,
                                        juce::Colour (light ? 0xff5d6066 : 0xff0d0d0e), cx + 0.7f * r, cy + 0.8f * r));
-    g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
+    fillEllipse (g, cx - r, cy - r, 2.0f * r, 2.0f * r);
 
     const float c = std::cos (slotAngle) * 0.82f * r;
     const float s = std::sin (slotAngle) * 0.82f * r;
     g.setColour (juce::Colours::black.withAlpha (0.85f));
-    g.drawLine (cx - c, cy - s, cx + c, cy + s, 0.32f * r);
+    drawLine (g, cx - c, cy - s, cx + c, cy + s, 0.32f * r);
 
     g.setColour (juce::Colours::white.withAlpha (light ? 0.6f : 0.22f));
-    g.drawLine (cx - c + 0.4f, cy - s + 0.2f * r, cx + c + 0.4f, cy + s + 0.2f * r, 0.5f);
+    drawLine (g, cx - c + 0.4f, cy - s + 0.2f * r, cx + c + 0.4f, cy + s + 0.2f * r, 0.5f);
 
     g.setColour (juce::Colours::white.withAlpha (light ? 0.7f : 0.3f));
-    g.fillEllipse (cx - 0.55f * r, cy - 0.6f * r, 0.45f * r, 0.35f * r);
+    fillEllipse (g, cx - 0.55f * r, cy - 0.6f * r, 0.45f * r, 0.35f * r);
 }
 
 void drawWaveIcon (juce::Graphics& g, juce::Rectangle<float> area, int type)
@@ -219,7 +220,7 @@ void drawWaveIcon (juce::Graphics& g, juce::Rectangle<float> area, int type)
         default: return;
     }
 
-    g.strokePath (wave, juce::PathStrokeType (1.1f));
+    strokePath (g, wave, juce::PathStrokeType (1.1f));
 }
 
 namespace
@@ -333,13 +334,13 @@ void drawGroove (juce::Graphics& g, juce::Line<float> line)
 {
     const ClipAround clip (g, juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (4.0f));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.drawLine (line, 1.6f);
+    drawLine (g, line, 1.6f);
 
     // The light catches the lower lip of a horizontal groove and the right lip of a steep one.
     const bool horizontal = std::abs (line.getEndX() - line.getStartX()) > std::abs (line.getEndY() - line.getStartY());
     const auto lip = horizontal ? juce::Point<float> (0.0f, 1.5f) : juce::Point<float> (1.5f, 0.0f);
     g.setColour (juce::Colours::white.withAlpha (0.07f));
-    g.drawLine ({ line.getStart() + lip, line.getEnd() + lip }, 1.0f);
+    drawLine (g, { line.getStart() + lip, line.getEnd() + lip }, 1.0f);
 }
 
 void drawSectionLabel (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text)
@@ -355,8 +356,8 @@ void drawSectionLabel (juce::Graphics& g, juce::Rectangle<float> area, const juc
     if (centre.x - half > area.getX())
     {
         g.setColour (Palette::cream.withAlpha (0.35f));
-        g.drawLine (area.getX(), centre.y, centre.x - half, centre.y, 1.0f);
-        g.drawLine (centre.x + half, centre.y, area.getRight(), centre.y, 1.0f);
+        drawLine (g, area.getX(), centre.y, centre.x - half, centre.y, 1.0f);
+        drawLine (g, centre.x + half, centre.y, area.getRight(), centre.y, 1.0f);
     }
 
     g.setColour (Palette::cream);
@@ -373,7 +374,7 @@ void drawPilotLamp (juce::Graphics& g, juce::Point<float> centre, float level)
     {
         g.setGradientFill (juce::ColourGradient (Palette::amber.withAlpha (0.32f * level), cx, cy,
                                                  Palette::amber.withAlpha (0.0f), cx + kLampGlowRadius, cy, true));
-        g.fillEllipse (cx - kLampGlowRadius, cy - kLampGlowRadius, 2.0f * kLampGlowRadius, 2.0f * kLampGlowRadius);
+        fillEllipse (g, cx - kLampGlowRadius, cy - kLampGlowRadius, 2.0f * kLampGlowRadius, 2.0f * kLampGlowRadius);
     }
 
     juce::Path bezel;
@@ -384,27 +385,27 @@ void drawPilotLamp (juce::Graphics& g, juce::Point<float> centre, float level)
                                       juce::Colour (0xff3c3f44), cx + 8.0f, cy + 8.0f);
         chrome.addColour (0.5, juce::Colour (0xff8f949a));
         g.setGradientFill (chrome);
-        g.fillPath (bezel);
+        fillPath (g, bezel);
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.8f));
-    g.fillEllipse (cx - 8.8f, cy - 8.8f, 17.6f, 17.6f);
+    fillEllipse (g, cx - 8.8f, cy - 8.8f, 17.6f, 17.6f);
 
     const auto hot = Palette::amber.interpolatedWith (juce::Colour (0xfffff0c8), 0.35f * level);
     const auto inner = juce::Colour (0xff3a1a05).interpolatedWith (hot, level);
     const auto outer = juce::Colour (0xff261103).interpolatedWith (Palette::amber.darker (0.6f), level);
     g.setGradientFill (juce::ColourGradient (inner, cx - 1.6f, cy - 1.6f, outer, cx + 8.0f, cy + 8.0f, true));
-    g.fillEllipse (cx - 8.0f, cy - 8.0f, 16.0f, 16.0f);
+    fillEllipse (g, cx - 8.0f, cy - 8.0f, 16.0f, 16.0f);
 
     g.setColour (juce::Colours::black.withAlpha (0.12f));
     for (int i = 0; i < 6; ++i)
     {
         const float angle = static_cast<float> (i) * kPi / 3.0f;
-        g.drawLine (cx, cy, cx + 8.0f * std::cos (angle), cy + 8.0f * std::sin (angle), 0.5f);
+        drawLine (g, cx, cy, cx + 8.0f * std::cos (angle), cy + 8.0f * std::sin (angle), 0.5f);
     }
 
     g.setColour (juce::Colours::white.withAlpha (0.55f));
-    g.fillEllipse (cx - 4.96f, cy - 5.44f, 4.4f, 3.04f);
+    fillEllipse (g, cx - 4.96f, cy - 5.44f, 4.4f, 3.04f);
 }
 
 void drawWearArcs (juce::Graphics& g, juce::Point<float> centre, float radius, int seed)
@@ -423,7 +424,7 @@ void drawWearArcs (juce::Graphics& g, juce::Point<float> centre, float radius, i
         juce::Path arc;
         arc.addCentredArc (centre.x, centre.y, rho, rho, 0.0f, start, end, true);
         g.setColour (juce::Colours::white.withAlpha (alpha));
-        g.strokePath (arc, juce::PathStrokeType (0.5f));
+        strokePath (g, arc, juce::PathStrokeType (0.5f));
     }
 }
 } // namespace tinderui

@@ -1,4 +1,5 @@
 #include "kit/ShadowMask.h"
+#include "kit/PathFill.h"
 
 #include <cstdint>
 #include <cstring>
@@ -152,7 +153,7 @@ const ShadowMask& shadowMask (const juce::Path& path, int radius, juce::Point<in
     {
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
-        g.fillPath (shape);
+        fillPath (g, shape);
     }
     blur (image, radius);
 

@@ -1,5 +1,6 @@
 #include "kit/Textures.h"
 #include "kit/Palette.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 #include <cstdint>
@@ -386,7 +387,7 @@ juce::Image makeSpeckleTexture (int width, int height)
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (speck.getSmallestIntegerContainer().expanded (2));
         g.setColour (Palette::nearBlack.withAlpha (alpha));
-        g.fillEllipse (speck);
+        fillEllipse (g, speck);
     }
 
     return image;

@@ -1,6 +1,7 @@
 #include "kit/ToggleSwitch.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     well.addEllipse (cx - 12.0f, cy - 12.0f, 24.0f, 24.0f);
     drawDropShadow (g, well, juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 6, { 2, 3 }));
     g.setColour (juce::Colour (0xff101011));
-    g.fillPath (well);
+    fillPath (g, well);
 
     juce::Path nut;
     for (int i = 0; i < 6; ++i)
@@ -63,13 +64,13 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
                                     juce::Colour (0xff4b4f55), cx + 8.0f, cy + 8.0f, false);
         steel.addColour (0.5, juce::Colour (0xff9da2a8));
         g.setGradientFill (steel);
-        g.fillPath (nut);
+        fillPath (g, nut);
     }
     g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.strokePath (nut, juce::PathStrokeType (0.7f));
+    strokePath (g, nut, juce::PathStrokeType (0.7f));
 
     g.setColour (juce::Colour (0xff1b1c1e));
-    g.fillEllipse (cx - 4.5f, cy - 4.5f, 9.0f, 9.0f);
+    fillEllipse (g, cx - 4.5f, cy - 4.5f, 9.0f, 9.0f);
 
     // The lever leans 2 to the right and widens from 4.4 at the pivot to 7.2 at the tip.
     const float ty = on ? cy - kLeverThrow : cy + kLeverThrow;
@@ -82,26 +83,26 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     lever.closeSubPath();
 
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillPath (lever, juce::AffineTransform::translation (3.0f, 4.0f));
+    fillPath (g, lever, juce::AffineTransform::translation (3.0f, 4.0f));
     {
         juce::ColourGradient chrome (juce::Colour (0xff5a5e64), cx - 4.0f, cy, juce::Colour (0xff3a3d42), cx + 4.0f, cy, false);
         chrome.addColour (0.3, juce::Colour (0xfff7f8fa));
         g.setGradientFill (chrome);
-        g.fillPath (lever);
+        fillPath (g, lever);
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillEllipse (tx - 4.4f + 2.5f, ty - 4.4f + 3.5f, 8.8f, 8.8f);
+    fillEllipse (g, tx - 4.4f + 2.5f, ty - 4.4f + 3.5f, 8.8f, 8.8f);
     g.setGradientFill (juce::ColourGradient (juce::Colours::white, tx - 1.8f, ty - 1.8f,
                                              juce::Colour (0xff4b4f55), tx + 4.4f, ty + 4.4f, true));
-    g.fillEllipse (tx - 4.4f, ty - 4.4f, 8.8f, 8.8f);
+    fillEllipse (g, tx - 4.4f, ty - 4.4f, 8.8f, 8.8f);
     g.setColour (juce::Colours::black.withAlpha (0.4f));
-    g.drawEllipse (tx - 4.4f, ty - 4.4f, 8.8f, 8.8f, 0.6f);
+    drawEllipse (g, tx - 4.4f, ty - 4.4f, 8.8f, 8.8f, 0.6f);
 
     if (shouldDrawButtonAsHighlighted)
     {
         g.setColour (Palette::amber.withAlpha (0.08f));
-        g.fillEllipse (cx - 22.0f, cy - 30.0f, 44.0f, 60.0f);
+        fillEllipse (g, cx - 22.0f, cy - 30.0f, 44.0f, 60.0f);
     }
 
     const int captionHeight = juce::jmin (getHeight(), kCaptionHeight);

@@ -1,6 +1,7 @@
 #include "kit/VUMeter.h"
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 
@@ -58,27 +59,27 @@ void VUMeter::paint (juce::Graphics& g)
     drawDropShadow (g, meterCase, juce::DropShadow (juce::Colours::black.withAlpha (0.8f), 8, { 3, 4 }));
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3b3a3d), 2.0f, 2.0f,
                                              juce::Colour (0xff070708), caseW + 2.0f, caseH + 2.0f, false));
-    g.fillPath (meterCase);
+    fillPath (g, meterCase);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff7dc9c), xc, yb - 4.0f,
                                              juce::Colour (0xffb9853a), kFaceInset, kFaceInset, true));
     g.fillRoundedRectangle (kFaceInset, kFaceInset, fw, fh, 2.5f);
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
-    g.drawLine (7.0f, 8.0f, fw + 7.0f, 8.0f, 2.0f);
-    g.drawLine (8.0f, 7.0f, 8.0f, fh + 7.0f, 2.0f);
+    drawLine (g, 7.0f, 8.0f, fw + 7.0f, 8.0f, 2.0f);
+    drawLine (g, 8.0f, 7.0f, 8.0f, fh + 7.0f, 2.0f);
 
     {
         const float arcRadius = 0.78f * R;
         juce::Path scale;
         scale.addCentredArc (xc, yp, arcRadius, arcRadius, 0.0f, -kStopAngleRadians, kZeroVuAngle, true);
         g.setColour (kInk);
-        g.strokePath (scale, juce::PathStrokeType (1.2f));
+        strokePath (g, scale, juce::PathStrokeType (1.2f));
 
         juce::Path redZone;
         redZone.addCentredArc (xc, yp, arcRadius, arcRadius, 0.0f, kZeroVuAngle, kStopAngleRadians, true);
         g.setColour (kRed);
-        g.strokePath (redZone, juce::PathStrokeType (3.0f));
+        strokePath (g, redZone, juce::PathStrokeType (3.0f));
     }
 
     g.setFont (makeFont (7.5f, true, 0.0f));
@@ -86,7 +87,7 @@ void VUMeter::paint (juce::Graphics& g)
     {
         const float angle = needleAngle (static_cast<float> (mark.vu));
         g.setColour (mark.vu > 0 ? kRed : kInk);
-        g.drawLine ({ onRay (angle, 0.78f * R), onRay (angle, 0.86f * R) }, 1.0f);
+        drawLine (g, { onRay (angle, 0.78f * R), onRay (angle, 0.86f * R) }, 1.0f);
 
         if (mark.numbered)
         {
@@ -108,13 +109,13 @@ void VUMeter::paint (juce::Graphics& g)
         const float angle = needleAngle (needle);
         const auto tip = onRay (angle, 0.9f * R);
         g.setColour (juce::Colours::black.withAlpha (0.25f));
-        g.drawLine (xc + 2.5f, yp + 2.5f, tip.x + 2.5f, tip.y + 2.5f, 1.4f);
+        drawLine (g, xc + 2.5f, yp + 2.5f, tip.x + 2.5f, tip.y + 2.5f, 1.4f);
         g.setColour (juce::Colour (0xff141414));
-        g.drawLine (xc, yp, tip.x, tip.y, 1.2f);
+        drawLine (g, xc, yp, tip.x, tip.y, 1.2f);
 
         // Only the upper half shows above the face's bottom edge.
         g.setColour (juce::Colour (0xff1c1c1d));
-        g.fillEllipse (xc - 14.0f, yb - 7.0f, 28.0f, 14.0f);
+        fillEllipse (g, xc - 14.0f, yb - 7.0f, 28.0f, 14.0f);
     }
 
     {
@@ -129,7 +130,7 @@ void VUMeter::paint (juce::Graphics& g)
         g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.22f), kFaceInset, kFaceInset,
                                                  juce::Colours::white.withAlpha (0.0f), kFaceInset + 0.6f * fw,
                                                  kFaceInset + 0.6f * fh, false));
-        g.fillPath (glare);
+        fillPath (g, glare);
     }
 }
 } // namespace tinderui

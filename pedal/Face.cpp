@@ -4,6 +4,7 @@
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
 #include "kit/Textures.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce
                                    juce::Colour (0xff5a2f16), w - kBodyInset, h - kBodyInset, false);
     bodyFill.addColour (0.45, juce::Colour (0xff9a5a30));
     g.setGradientFill (bodyFill);
-    g.fillPath (body);
+    tinderui::fillPath (g, body);
 
     {
         // The renderer sizes a shape's edge table to the whole clip: each speck is filled under a
@@ -85,9 +86,9 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce
             if (! insideBodyFill (around.toFloat(), w, h))
                 g.reduceClipRegion (body);
             g.setColour (shade.withAlpha (shadeAlpha));
-            g.fillEllipse (x - s + 0.6f, y - s + 0.8f, 2.0f * s, 2.0f * s);
+            tinderui::fillEllipse (g, x - s + 0.6f, y - s + 0.8f, 2.0f * s, 2.0f * s);
             g.setColour (fleck.withAlpha (fleckAlpha));
-            g.fillEllipse (x - 0.7f * s, y - 0.7f * s, 1.2f * s, s);
+            tinderui::fillEllipse (g, x - 0.7f * s, y - 0.7f * s, 1.2f * s, s);
         }
     }
 
@@ -103,7 +104,7 @@ void drawBody (juce::Graphics& g, float w, float h, const FaceStyle& style, juce
                                 .expanded (2));
         g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.18f), kBodyInset, kBodyInset,
                                                  juce::Colours::white.withAlpha (0.0f), 228.0f, 168.0f, true));
-        g.fillPath (body);
+        tinderui::fillPath (g, body);
     }
 
     g.setColour (juce::Colour (0xffffd6ae).withAlpha (0.45f));
@@ -144,7 +145,7 @@ void drawPlate (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int desi
             if (! interior.isEmpty())
                 g.excludeClipRegion (interior);
             g.setColour (tinderui::Palette::nearBlack);
-            g.fillPath (plate);
+            tinderui::fillPath (g, plate);
         }
         const juce::ColourGradient shade (tinderui::Palette::darkGrey, kPlateInset, kPlateInset, tinderui::Palette::nearBlack,
                                           static_cast<float> (plateWidth) / 2.0f + kPlateInset, area.getBottom(), false);
@@ -156,11 +157,11 @@ void drawPlate (juce::Graphics& g, const tinderui::ImageCanvas& canvas, int desi
         {
             juce::Graphics::ScopedSaveState aroundInterior (g);
             g.excludeClipRegion (interior);
-            g.fillPath (plate);
+            tinderui::fillPath (g, plate);
         }
         else
         {
-            g.fillPath (plate);
+            tinderui::fillPath (g, plate);
         }
         const auto& grain = tinderui::getTexture (tinderui::grainTexture, plateWidth, plateHeight);
         if (grain.isValid() && canvas.image.isValid())

@@ -1,6 +1,7 @@
 #include "Footswitch.h"
 
 #include "kit/PanelDrawing.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 
@@ -40,30 +41,30 @@ void drawFootswitch (juce::Graphics& g, juce::Rectangle<float> area, bool highli
                                 juce::Colour (0xff3d4046), cx + 25.0f, cy + 25.0f, false);
     steel.addColour (0.5, juce::Colour (0xff9a9fa5));
     g.setGradientFill (steel);
-    g.fillPath (nut);
+    tinderui::fillPath (g, nut);
 
     g.setColour (black.withAlpha (0.6f));
-    g.strokePath (nut, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    tinderui::strokePath (g, nut, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     const float t = down ? kPressedCapRadius : kCapRadius;
     const float u = down ? kPressedCapDrop : 0.0f;
 
     g.setColour (black.withAlpha (0.7f));
-    g.fillEllipse (cx - t - 1.5f, cy - t - 1.0f + u, 2.0f * t + 3.0f, 2.0f * t + 3.0f);
+    tinderui::fillEllipse (g, cx - t - 1.5f, cy - t - 1.0f + u, 2.0f * t + 3.0f, 2.0f * t + 3.0f);
 
     const auto highlight = juce::Colour (0xfff6f7f8).withMultipliedBrightness (highlighted ? 1.0f : 0.95f);
     g.setGradientFill (juce::ColourGradient (highlight, cx - 0.5f * t, cy - 0.6f * t + u,
                                              juce::Colour (0xff4a4d52), cx + t, cy + t + u, true));
-    g.fillEllipse (cx - t, cy - t + u, 2.0f * t, 2.0f * t);
+    tinderui::fillEllipse (g, cx - t, cy - t + u, 2.0f * t, 2.0f * t);
 
     g.setColour (black.withAlpha (0.12f));
     for (int k = 1; k <= 3; ++k)
     {
         const float ring = static_cast<float> (k) * t;
-        g.drawEllipse (cx - ring / 4.0f, cy - ring / 4.0f + u, ring / 2.0f, ring / 2.0f, 0.6f);
+        tinderui::drawEllipse (g, cx - ring / 4.0f, cy - ring / 4.0f + u, ring / 2.0f, ring / 2.0f, 0.6f);
     }
 
     g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.fillEllipse (cx - 0.55f * t, cy - 0.62f * t + u, 0.5f * t, 0.32f * t);
+    tinderui::fillEllipse (g, cx - 0.55f * t, cy - 0.62f * t + u, 0.5f * t, 0.32f * t);
 }
 } // namespace pedal

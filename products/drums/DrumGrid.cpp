@@ -7,6 +7,7 @@
 
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 
@@ -103,10 +104,10 @@ void paintNameCell (juce::Graphics& g, int track, const DrumEditor::GridView& vi
     shape.addRoundedRectangle (0.0f, y, kNameCellWidth, kNameCellHeight, kNameCellCorner);
     g.setGradientFill (juce::ColourGradient (juce::Colour (selected ? 0xff3a3532 : 0xff2a2728), 0.0f, y,
                                              juce::Colour (0xff151415), 0.0f, y + kNameCellHeight, false));
-    g.fillPath (shape);
+    tinderui::fillPath (g, shape);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 26));
-    g.drawLine (4.0f, y + 0.8f, 134.0f, y + 0.8f, 1.0f);
+    tinderui::drawLine (g, 4.0f, y + 0.8f, 134.0f, y + 0.8f, 1.0f);
 
     if (selected)
     {
@@ -115,7 +116,7 @@ void paintNameCell (juce::Graphics& g, int track, const DrumEditor::GridView& vi
     }
 
     g.setColour (lampColour (view.lamps[(size_t) track]));
-    g.fillEllipse (9.0f, y + 12.0f, 10.0f, 10.0f);
+    tinderui::fillEllipse (g, 9.0f, y + 12.0f, 10.0f, 10.0f);
 
     g.setColour (Palette::cream);
     g.setFont (makeFont (11.5f, true, 0.12f));
@@ -151,10 +152,10 @@ void paintStepCell (juce::Graphics& g, int track, int step, const DrumEditor::Gr
     juce::Path shape;
     shape.addRoundedRectangle (bounds, kStepCorner);
     g.setGradientFill (juce::ColourGradient (base.brighter (0.18f), x, y, base.darker (0.35f), x, y + kStepHeight, false));
-    g.fillPath (shape);
+    tinderui::fillPath (g, shape);
 
     g.setColour (juce::Colours::white.withAlpha (lit ? 0.5f : 0.12f));
-    g.drawLine (x + 3.0f, y + 0.8f, x + 49.0f, y + 0.8f, 1.0f);
+    tinderui::drawLine (g, x + 3.0f, y + 0.8f, x + 49.0f, y + 0.8f, 1.0f);
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 178));
     g.drawRoundedRectangle (bounds, kStepCorner, 1.0f);
@@ -162,7 +163,7 @@ void paintStepCell (juce::Graphics& g, int track, int step, const DrumEditor::Gr
     if (value == 2)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 140));
-        g.fillEllipse (x + 23.5f, y + 12.5f, 5.0f, 5.0f);
+        tinderui::fillEllipse (g, x + 23.5f, y + 12.5f, 5.0f, 5.0f);
     }
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "MusicalTables.h"
 #include "PulseParameters.h"
 #include "kit/Palette.h"
+#include "kit/PathFill.h"
 
 #include <algorithm>
 #include <array>
@@ -207,7 +208,7 @@ void drawPianoRoll (juce::Graphics& g, float w, float h, const PianoRollFrame& f
         {
             g.setColour (Palette::cream.withAlpha (static_cast<juce::uint8> (153)));
             const float mid = y + height * 0.5f;
-            g.drawLine (x + width - 2.0f, mid, x + width + 4.0f, mid, 1.5f);
+            tinderui::drawLine (g, x + width - 2.0f, mid, x + width + 4.0f, mid, 1.5f);
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
+#include "kit/PathFill.h"
 
 namespace
 {
@@ -160,7 +161,7 @@ void PulseEditor::DragMidi::paint (juce::Graphics& g)
     const float dashes[] = { 4.0f, 3.0f };
     juce::PathStrokeType (1.2f).createDashedStroke (dashed, outline, dashes, 2);
     g.setColour (Palette::amber.withAlpha (static_cast<juce::uint8> (178)));
-    g.fillPath (dashed);
+    tinderui::fillPath (g, dashed);
 
     // "⇢ DRAG MIDI CLIP", the arrow from its UTF-8 bytes.
     static const juce::String text = juce::String::fromUTF8 ("\xe2\x87\xa2") + " DRAG MIDI CLIP";

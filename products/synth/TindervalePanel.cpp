@@ -6,6 +6,7 @@
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
 #include "kit/Textures.h"
+#include "kit/PathFill.h"
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ void drawNamePlate (juce::Graphics& g)
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xffdcdad6), plate.getX(), plate.getY(),
                                              juce::Colour (0xff8e8c88), plate.getRight(), plate.getBottom(), false));
-    g.fillPath (path);
+    tinderui::fillPath (g, path);
 
     // Brushed metal: one faint streak every 0.75 units, each a whole pixel row of the design.
     {
@@ -72,7 +73,7 @@ void drawNamePlate (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::white.withAlpha (0.65f));
-    g.drawLine (995.0f, 508.7f, 1211.0f, 508.7f, 1.0f);
+    tinderui::drawLine (g, 995.0f, 508.7f, 1211.0f, 508.7f, 1.0f);
 
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawRoundedRectangle (plate, corner, 1.0f);
