@@ -1,4 +1,8 @@
 #include "kit/CanvasGradient.h"
+#if TINDER_AVX2_KIT
+ #include "ProcessorFeatures.h"
+ #include "kit/ResamplingAvx2.h"
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +17,11 @@ namespace tinderui
 {
 namespace
 {
+#if TINDER_AVX2_KIT
+// Chosen once: the eight-pixel stores where the processor runs them.
+const bool runsAvx2 = processorRunsAvx2();
+#endif
+
 // The transform the renderer holds for a fresh context given `transform` once: an integer
 // offset when it is a translation it can round exactly, else the transform itself.
 struct ContextTransform
@@ -162,6 +171,16 @@ void storeRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, 
                             - static_cast<std::uint32_t> (index.start);
             const auto step = static_cast<std::uint32_t> (index.scale);
             int x = area.getX();
+#if TINDER_AVX2_KIT
+            if (runsAvx2)
+            {
+                const int done = kit_avx2::storeGradientRow (pixel, static_cast<int> (bytes), colours, position, step, last - x,
+                                                             lastEntry, LinearIndex::kScaleBits);
+                x += done;
+                pixel += static_cast<size_t> (done) * bytes;
+                position += static_cast<std::uint32_t> (done) * step;
+            }
+#endif
 #if defined(__SSE2__)
             // Four entries at a time, clamped to the table as jlimit clamps them, then stored in
             // order (a three-byte pixel's fourth byte is the next one's first, written again).

@@ -1,5 +1,9 @@
 #include "kit/ImageResampling.h"
 #include "kit/SoftwareRenderer.h"
+#if TINDER_AVX2_KIT
+ #include "ProcessorFeatures.h"
+ #include "kit/ResamplingAvx2.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +21,12 @@ namespace tinderui
 {
 namespace
 {
+#if TINDER_AVX2_KIT
+// Chosen once: the eight-pixel kernel where the processor runs it.
+const bool runsAvx2 = processorRunsAvx2();
+static_assert (juce::PixelARGB::indexA == 3, "the AVX2 kernel takes alpha as each pixel's fourth byte");
+#endif
+
 // JUCE's software renderer hands an image draw whose transform is a translation within this
 // tolerance to its copying path; the resampling below is only for the others.
 bool isNearlyATranslation (const juce::AffineTransform& t) noexcept
@@ -546,6 +556,13 @@ private:
                 blendOver (line + (x + i) * dest.pixelStride, fade (_mm_packs_epi32 (one, one)));
                 ++i;
             }
+#if TINDER_AVX2_KIT
+            // Eight pixels at a time where the processor has the lanes for it, as below.
+            if (runsAvx2 && i < to)
+                i += kit_avx2::blendTwiceSizeSpan (line + (x + i) * dest.pixelStride, dest.pixelStride,
+                                                   row + (positions[static_cast<size_t> (i)] >> 8) * 4, stride,
+                                                   (positions[static_cast<size_t> (i)] & 255) >> 4, b, to - i, alphaLevel);
+#endif
             // Four pixels, two pairs a column apart, from three columns: each column's two rows
             // weighed first, (16 - b) above + b below (at most 16 x 255), then each pixel's two
             // columns, (16 - a) left + a right. The sum is the very one above, taken in another
