@@ -366,6 +366,8 @@ void describeInto (const juce::Component& component, juce::String& out, bool& re
         out << "l" << label->getText().quoted() << (label->isBeingEdited() ? "e" : "");
     else if (auto* meter = dynamic_cast<const VUMeter*> (&component))
         out << "m" << describeValue (meter->needle);
+    else if (auto* described = dynamic_cast<const DescribedAppearance*> (&component))
+        out << "d" << described->describeOwnAppearance().quoted();
     else if (dynamic_cast<const Knob*> (&component) == nullptr)
         readable = false; // its paint may depend on state the kit cannot see
 

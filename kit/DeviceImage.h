@@ -77,9 +77,22 @@ private:
 // renders afresh (what a process that never showed an editor starts from). Message thread only.
 void releaseSharedLayers();
 
+// A component whose paint shows state the kit cannot read from its kind (a light's level, say)
+// says what it shows, so that the image of a face holding it can still be shared.
+class DescribedAppearance
+{
+public:
+    virtual ~DescribedAppearance() = default;
+
+    // Everything the component's own paint depends on besides its kind, bounds, visibility,
+    // opacity and whether it is enabled: equal strings must mean equal pixels.
+    virtual juce::String describeOwnAppearance() const = 0;
+};
+
 // What a component and its descendants show that can change while their layout stays: slider
-// values, toggle and button states, texts, a meter's needle, visibility, bounds, opacity and
-// whether enabled, in one string; empty when some descendant is of a kind the kit cannot read.
+// values, toggle and button states, texts, a meter's needle, what a DescribedAppearance says,
+// visibility, bounds, opacity and whether enabled, in one string; empty when some descendant is
+// of a kind the kit cannot read.
 juce::String describeAppearance (const juce::Component& root);
 
 // A value as an appearance string holds it: every bit of it (a float passes exactly).

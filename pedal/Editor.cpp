@@ -39,9 +39,13 @@ Editor::Editor (Processor& owner)
     // its own few pixels. The panel's origin lies on a whole device pixel, so the blit is exact.
     // The face covers the panel edge to edge, so the image needs no alpha and a refreshed region
     // is painted over rather than cleared first.
+    // Another editor of the same pedal showing the same takes that image rather than painting
+    // its controls again.
     panel.setOpaque (true);
-    panel.setCachedComponentImage (new tinderui::DeviceImageCache (panel, panel));
+    auto* cache = new tinderui::DeviceImageCache (panel, panel);
+    panel.setCachedComponentImage (cache);
     panel.shareFace();
+    cache->shareAs ("pedal panel " + faceIdentity (panel.faceStyle()), {});
     addAndMakeVisible (panel);
 
     for (int i = 0; i < 4; ++i)

@@ -28,6 +28,11 @@ void LightComponent::paint (juce::Graphics& g)
     drawLight (g, getLocalBounds().toFloat(), pilotLamp, level);
 }
 
+juce::String LightComponent::describeOwnAppearance() const
+{
+    return (pilotLamp ? "lamp " : "led ") + tinderui::describeValue (level);
+}
+
 void LightComponent::showLevel (float newLevel)
 {
     if (std::abs (newLevel - level) > kLightRepaintThreshold)

@@ -3,6 +3,8 @@
 // (each editor derives its own classes from them), the preset row's behaviour and the window's
 // resize rule. None of it knows a product or a processor class beyond juce::AudioProcessor.
 
+#include "kit/DeviceImage.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,11 +23,12 @@ public:
 };
 
 // The pilot lamp or the small LED, painted by drawLight; level is written by the editor's timer.
-class LightComponent : public juce::Component
+class LightComponent : public juce::Component, public tinderui::DescribedAppearance
 {
 public:
     explicit LightComponent (bool isPilotLamp);
     void paint (juce::Graphics& g) override;
+    juce::String describeOwnAppearance() const override;
 
     // Takes newLevel and repaints when it differs from the shown one by more than
     // kLightRepaintThreshold; a smaller move is ignored.

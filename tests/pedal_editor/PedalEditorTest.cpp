@@ -3,6 +3,7 @@
 #include "DriveProcessor.h"
 #include "EditorProbe.h"
 #include "kit/DeviceImage.h"
+#include "kit/LookAndFeel.h"
 #include "FixturePedal.h"
 #include "pedal/Editor.h"
 #include "pedal/Face.h"
@@ -809,6 +810,65 @@ TEST (PedalFace, EditorsOfOnePedalShareTheFaceAndOtherPedalsKeepTheirOwn)
     const auto a = faceOf (first);
     EXPECT_EQ (maxChannelDifference (a, faceOf (second)), 0);
     EXPECT_GT (maxChannelDifference (a, faceOf (other)), 0);
+}
+
+TEST (PedalFace, AnotherEditorShowingTheSameTakesTheWholeImageAndNoOtherDoes)
+{
+    // A new editor at a size another has painted takes that image, controls and all, when it
+    // shows the same: it paints no knob of its own. Every difference of state must keep it from
+    // doing so: each state is painted once in a process with nothing to share, then beside an
+    // editor just painted showing the defaults, and the two must agree.
+    struct CountingLookAndFeel : tinderui::LookAndFeel
+    {
+        void drawRotarySlider (juce::Graphics& g, int x, int y, int w, int h, float position, float start, float end,
+                               juce::Slider& slider) override
+        {
+            ++knobsPainted;
+            tinderui::LookAndFeel::drawRotarySlider (g, x, y, w, h, position, start, end, slider);
+        }
+        int knobsPainted = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (DriveProcessor&)> setUp;
+    };
+    const Case cases[] = {
+        { "defaults", [] (DriveProcessor&) {} },
+        { "a knob", [] (DriveProcessor& p) { setPlain (p.parameters, "drive", 41.0f); } },
+        { "bypassed", [] (DriveProcessor& p) { setPlain (p.parameters, "bypass", 1.0f); } },
+        { "the LED", [] (DriveProcessor& p) { p.lightLevel = 0.6f; } },
+        { "another preset", [] (DriveProcessor& p) { p.setCurrentProgram (3); } },
+    };
+    const auto paintCase = [] (const Case& c, CountingLookAndFeel* counting = nullptr)
+    {
+        DriveProcessor p;
+        c.setUp (p);
+        Editor e (p);
+        auto& knob = e.findKnob ("drive")->slider;
+        if (counting != nullptr)
+            knob.setLookAndFeel (counting);
+        e.timerCallback();
+        auto image = snapshot (e);
+        knob.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    std::vector<juce::Image> alone;
+    for (const auto& c : cases)
+    {
+        tinderui::releaseProcessImages();
+        alone.push_back (paintCase (c));
+    }
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        tinderui::releaseProcessImages();
+        paintCase (cases[0]);
+        CountingLookAndFeel counting;
+        EXPECT_EQ (maxChannelDifference (paintCase (cases[i], &counting), alone[i]), 0) << cases[i].name;
+        EXPECT_EQ (counting.knobsPainted, i == 0 ? 0 : 1) << cases[i].name << ": the image is shared only when all agrees";
+    }
 }
 
 TEST (PedalFace, ADragResizeSettlesOnTheExactFace)

@@ -623,10 +623,17 @@ TEST_F (SynthEditorTest, EditorsShowingTheSameShareTheirImageAndNoOtherDoes)
         alone.push_back (paintCase (c));
     }
 
+    // The process keeps one image per size, the latest: an editor showing the defaults is
+    // painted just before each case, so that each meets that image.
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        tinderui::releaseProcessImages();
+        paintCase (cases[0]);
+        EXPECT_EQ (countDifferences (paintCase (cases[i]), alone[i]), 0) << cases[i].name;
+    }
+
     tinderui::releaseProcessImages();
     const auto shown = paintWhole (*editor);
-    for (size_t i = 0; i < std::size (cases); ++i)
-        EXPECT_EQ (countDifferences (paintCase (cases[i]), alone[i]), 0) << cases[i].name;
 
     // An editor that took a shared image and then repainted part of it changed only its own.
     {
