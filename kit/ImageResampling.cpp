@@ -1003,6 +1003,39 @@ public:
         const auto* above = src.getLinePointer (loResY);
         const auto subY = static_cast<juce::uint32> (hiResY & 255);
         const auto stride = src.pixelStride;
+#if defined(__SSE2__)
+        // Twice the size on whole device pixels: every position half a source pixel past the
+        // last, on sixteenths of a pixel, the interior sixteen pixels at a time.
+        if (stride == 1 && static_cast<int> (x2 * 256.0f) - static_cast<int> (x1 * 256.0f) == 128 * width
+            && (columns.n & 15) == 0 && (subY & 15) == 0)
+        {
+            const int first = columns.n;
+            // The last pixel whose two columns both lie inside the row.
+            const int lastInside = ((maxX - 1) * 256 + 255 - first) >= 0 ? ((maxX - 1) * 256 + 255 - first) / 128 : -1;
+            int i = 0;
+            while (i < width)
+            {
+                const int hiResX = first + 128 * i;
+                const int loResX = hiResX >> 8;
+                if (hiResX >= 0 && (hiResX & 255) < 128 && i <= lastInside)
+                {
+                    const int run = std::min (width, lastInside + 1) - i;
+                    const int done = twiceSizeMaskRun (above + loResX, src.lineStride, (hiResX & 255) >> 4,
+                                                       static_cast<int> (subY >> 4), run, out + i);
+                    if (done > 0)
+                    {
+                        i += done;
+                        continue;
+                    }
+                }
+                out[i] = juce::isPositiveAndBelow (loResX, maxX)
+                             ? fourPixels (above + loResX, 1, src.lineStride, static_cast<juce::uint32> (hiResX & 255), subY)
+                             : at (hiResX, hiResY);
+                ++i;
+            }
+            return;
+        }
+#endif
         for (int i = 0; i < width; ++i)
         {
             const int hiResX = columns.n;
@@ -1018,6 +1051,43 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // Sixteen pixels at a time of a run at twice the size from `s` (the first pixel's left column
+    // in the row above, a sixteenths along, b down; pixel k reads columns k / 2 and k / 2 + 1, at
+    // a + 8 (k % 2)): each column's two rows weighed once, (16 - b) above + b below, then each
+    // pixel's two columns. With every weight a sixteenth, the renderer's
+    // (128 * 256 + sum of weight x value) >> 16 is exactly (128 + sum of w x value) >> 8, the same
+    // sum in another order, at most 256 x 255: 16-bit lanes hold it. Returns the pixels done.
+    static int twiceSizeMaskRun (const juce::uint8* s, int lineStride, int a, int b, int count, juce::uint8* out) noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto up = _mm_set1_epi16 (static_cast<short> (16 - b));
+        const auto down = _mm_set1_epi16 (static_cast<short> (b));
+        const auto evenLeft = _mm_set1_epi16 (static_cast<short> (16 - a));
+        const auto evenRight = _mm_set1_epi16 (static_cast<short> (a));
+        const auto oddLeft = _mm_set1_epi16 (static_cast<short> (8 - a));
+        const auto oddRight = _mm_set1_epi16 (static_cast<short> (8 + a));
+        const auto half = _mm_set1_epi16 (128);
+        int done = 0;
+        for (; done + 16 <= count; done += 16)
+        {
+            const auto* column = s + done / 2;
+            const auto weighed = [&] (const juce::uint8* p)
+            {
+                const auto above = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), zero);
+                const auto below = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p + lineStride)), zero);
+                return _mm_add_epi16 (_mm_mullo_epi16 (above, up), _mm_mullo_epi16 (below, down));
+            };
+            const auto left = weighed (column), right = weighed (column + 1);
+            const auto evens = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, evenLeft), _mm_mullo_epi16 (right, evenRight)), half), 8);
+            const auto odds = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, oddLeft), _mm_mullo_epi16 (right, oddRight)), half), 8);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + done),
+                              _mm_packus_epi16 (_mm_unpacklo_epi16 (evens, odds), _mm_unpackhi_epi16 (evens, odds)));
+        }
+        return done;
+    }
+#endif
+
     // The renderer's weighting of the pixel at `s`, the next one and the two below them.
     static juce::uint8 fourPixels (const juce::uint8* s, int stride, int lineStride, juce::uint32 subX, juce::uint32 subY) noexcept
     {
