@@ -772,6 +772,14 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
                                                                                 const juce::Image::BitmapData& dest, const juce::Image::BitmapData&)
     {
         int x = 0;
+#if TINDER_AVX2_KIT
+        if (runsAvx2 && dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
+        {
+            x = kit_avx2::blendRowOver (reinterpret_cast<juce::uint8*> (d), dest.pixelStride, reinterpret_cast<const juce::uint8*> (s), width);
+            s += x;
+            d += x;
+        }
+#endif
 #if defined(__SSE2__)
         if (dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {

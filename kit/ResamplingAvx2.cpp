@@ -6,10 +6,57 @@
 
 namespace kit_avx2
 {
+namespace
+{
+// Eight premultiplied pixels in 16-bit lanes (pixels 0, 1 | 4, 5 in `first`, 2, 3 | 6, 7 in
+// `second`) blended over the target's eight pixels of pixelBytes (3 or 4) each as
+// DestPixel::blend does: each channel plus the target's times (256 - alpha) / 256, saturated.
+// An RGB target's bytes lie as an ARGB pixel's first three: each lane's four pixels are spread to
+// four bytes each (the fourth zero) and gathered back, the first lane from bytes 0..15 of the
+// eight pixels, the second from bytes 8..23.
+inline void blendEightOver (std::uint8_t* t, int pixelBytes, __m256i first, __m256i second) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16 (256);
+    const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                             4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i gather = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    __m256i under;
+    if (pixelBytes == 4)
+        under = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (t));
+    else
+        under = _mm256_shuffle_epi8 (_mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (t))),
+                                                              _mm_loadu_si128 (reinterpret_cast<const __m128i*> (t + 8)), 1),
+                                     spread);
+
+    const auto keepOf = [&] (__m256i lanes)
+    {
+        return _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (lanes, 0xff), 0xff));
+    };
+    const __m256i low = _mm256_add_epi16 (first, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (under, zero), keepOf (first)), 8));
+    const __m256i high = _mm256_add_epi16 (second, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (under, zero), keepOf (second)), 8));
+    const __m256i mixed = _mm256_packus_epi16 (low, high);
+
+    if (pixelBytes == 4)
+    {
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (t), mixed);
+    }
+    else
+    {
+        const __m256i packed = _mm256_shuffle_epi8 (mixed, gather);
+        const __m128i lo = _mm256_castsi256_si128 (packed);
+        const __m128i hi = _mm256_extracti128_si256 (packed, 1);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (t), lo); // its last four bytes are rewritten next
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (t + 12), hi);
+        _mm_storeu_si32 (t + 20, _mm_srli_si128 (hi, 8));
+    }
+}
+} // namespace
+
 int blendTwiceSizeSpan (std::uint8_t* target, int pixelBytes, const std::uint8_t* source, int stride, int a, int b, int count,
                         int alphaLevel) noexcept
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i above = _mm256_set1_epi16 (static_cast<short> (16 - b));
     const __m256i below = _mm256_set1_epi16 (static_cast<short> (b));
     const __m256i leftNear = _mm256_set1_epi16 (static_cast<short> (16 - a));
@@ -17,16 +64,8 @@ int blendTwiceSizeSpan (std::uint8_t* target, int pixelBytes, const std::uint8_t
     const __m256i rightNear = _mm256_set1_epi16 (static_cast<short> (8 - a));
     const __m256i rightFar = _mm256_set1_epi16 (static_cast<short> (a + 8));
     const __m256i half = _mm256_set1_epi16 (128);
-    const __m256i full = _mm256_set1_epi16 (256);
     const __m256i level = _mm256_set1_epi16 (static_cast<short> (alphaLevel));
     const bool faded = alphaLevel < 0xfe;
-
-    // An RGB target's four pixels a lane spread to four bytes each (the fourth zero) and gathered
-    // back: the first lane holds bytes 0..15 of the eight pixels, the second bytes 8..23.
-    const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                             4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
-    const __m256i gather = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
 
     int done = 0;
     for (; done + 8 <= count; done += 8)
@@ -57,37 +96,7 @@ int blendTwiceSizeSpan (std::uint8_t* target, int pixelBytes, const std::uint8_t
             second = _mm256_srli_epi16 (_mm256_mullo_epi16 (second, level), 8);
         }
 
-        std::uint8_t* t = target + done * pixelBytes;
-        __m256i under;
-        if (pixelBytes == 4)
-            under = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (t));
-        else
-            under = _mm256_shuffle_epi8 (_mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (t))),
-                                                                  _mm_loadu_si128 (reinterpret_cast<const __m128i*> (t + 8)), 1),
-                                         spread);
-
-        // Each channel plus the target's times (256 - alpha) / 256, saturated.
-        const auto keepOf = [&] (__m256i lanes)
-        {
-            return _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (lanes, 0xff), 0xff));
-        };
-        const __m256i low = _mm256_add_epi16 (first, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (under, zero), keepOf (first)), 8));
-        const __m256i high = _mm256_add_epi16 (second, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (under, zero), keepOf (second)), 8));
-        const __m256i mixed = _mm256_packus_epi16 (low, high);
-
-        if (pixelBytes == 4)
-        {
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (t), mixed);
-        }
-        else
-        {
-            const __m256i packed = _mm256_shuffle_epi8 (mixed, gather);
-            const __m128i lo = _mm256_castsi256_si128 (packed);
-            const __m128i hi = _mm256_extracti128_si256 (packed, 1);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (t), lo); // its last four bytes are rewritten next
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (t + 12), hi);
-            _mm_storeu_si32 (t + 20, _mm_srli_si128 (hi, 8));
-        }
+        blendEightOver (target + done * pixelBytes, pixelBytes, first, second);
     }
     return done;
 }
@@ -124,6 +133,18 @@ int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const std::uint32_t* 
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (p + 12), hi);
             _mm_storeu_si32 (p + 20, _mm_srli_si128 (hi, 8));
         }
+    }
+    return done;
+}
+
+int blendRowOver (std::uint8_t* target, int pixelBytes, const std::uint8_t* source, int count) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int done = 0;
+    for (; done + 8 <= count; done += 8)
+    {
+        const __m256i pixels = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + 4 * done));
+        blendEightOver (target + done * pixelBytes, pixelBytes, _mm256_unpacklo_epi8 (pixels, zero), _mm256_unpackhi_epi8 (pixels, zero));
     }
     return done;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The kit's eight-pixel kernels (ResamplingAvx2.cpp, the kit's one file compiled for AVX2): an
-// image drawn at twice its size, an opaque gradient's rows. Call them only where
+// image drawn at twice its size or on whole pixels, an opaque gradient's rows. Call them only where
 // processorRunsAvx2() holds.
 
 #include <cstdint>
@@ -22,4 +22,9 @@ int blendTwiceSizeSpan (std::uint8_t* target, int pixelBytes, const std::uint8_t
 // [0, lastEntry]: the same 32-bit sums and clamp as the renderer's gradient iterator.
 int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const std::uint32_t* colours, std::uint32_t position, std::uint32_t step,
                       int count, int lastEntry, int scaleBits) noexcept;
+
+// Blends the first pixels of a row of premultiplied ARGB `source` over the target's, eight at a
+// time, as DestPixel::blend does at full opacity, and returns how many it did (a multiple of
+// eight; the rest are the caller's).
+int blendRowOver (std::uint8_t* target, int pixelBytes, const std::uint8_t* source, int count) noexcept;
 } // namespace kit_avx2
