@@ -43,6 +43,12 @@ public:
         const int rightLimit = kSubPixels * right;
         const int heightLimit = kSubPixels * height;
 
+        // Held in locals while points are added: stores through the rows' pointers could alias
+        // the table's fields, which would then be read again for every point.
+        int* data = table.data();
+        int stride = lineStride;
+        int maxEdges = maxEdgesPerLine;
+
         // The renderer's own stepping along each flattened edge, arithmetic and all.
         juce::PathFlatteningIterator iter (path, transform);
         while (iter.next())
@@ -78,7 +84,20 @@ public:
                 else if (x >= rightLimit)
                     x = rightLimit - 1;
 
-                addEdgePoint (x, y1 / kSubPixels, direction * step);
+                // y1 is not negative here, so its row is y1 / kSubPixels.
+                auto* line = data + static_cast<ptrdiff_t> (stride) * (y1 >> 8);
+                const int numPoints = line[0];
+                if (numPoints >= maxEdges)
+                {
+                    widen (numPoints * 2);
+                    data = table.data();
+                    stride = lineStride;
+                    maxEdges = maxEdgesPerLine;
+                    line = data + static_cast<ptrdiff_t> (stride) * (y1 >> 8);
+                }
+                line[0] = numPoints + 1;
+                line[2 * numPoints + 1] = x;
+                line[2 * numPoints + 2] = direction * step;
                 y1 += step;
             } while (y1 < y2);
         }
@@ -159,21 +178,6 @@ private:
         const auto needed = static_cast<size_t> (std::max (height, 1)) * static_cast<size_t> (lineStride);
         if (table.size() < needed)
             table.resize (needed);
-    }
-
-    void addEdgePoint (int x, int y, int winding)
-    {
-        auto* line = table.data() + static_cast<ptrdiff_t> (lineStride) * y;
-        const int numPoints = line[0];
-        if (numPoints >= maxEdgesPerLine)
-        {
-            widen (numPoints * 2);
-            line = table.data() + static_cast<ptrdiff_t> (lineStride) * y;
-        }
-        line[0] = numPoints + 1;
-        line += numPoints * 2;
-        line[1] = x;
-        line[2] = winding;
     }
 
     // More room on every row: the rows move, last first, to their new places in the same memory.
