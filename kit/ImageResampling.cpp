@@ -832,6 +832,14 @@ void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce:
                 constexpr std::uint32_t opaque = 0xff000000u;
                 const auto* in = reinterpret_cast<const juce::uint8*> (s);
                 auto* out = reinterpret_cast<juce::uint8*> (d);
+#if TINDER_AVX2_KIT
+                if (runsAvx2)
+                {
+                    x = kit_avx2::expandRgbRow (out, in, width);
+                    in += 3 * x;
+                    out += 4 * x;
+                }
+#endif
                 for (; x + 4 <= width; x += 4, in += 12, out += 16)
                 {
                     std::uint32_t w[3];

@@ -148,4 +148,22 @@ int blendRowOver (std::uint8_t* target, int pixelBytes, const std::uint8_t* sour
     }
     return done;
 }
+
+int expandRgbRow (std::uint8_t* target, const std::uint8_t* source, int count) noexcept
+{
+    // Each lane's four pixels spread to four bytes each, the first lane from bytes 0..15 of the
+    // eight pixels and the second from bytes 8..23, each made opaque.
+    const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                             4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i opaque = _mm256_set1_epi32 (static_cast<int> (0xff000000u));
+    int done = 0;
+    for (; done + 8 <= count; done += 8)
+    {
+        const std::uint8_t* s = source + 3 * done;
+        const __m256i bytes = _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (s))),
+                                                       _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + 8)), 1);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + 4 * done), _mm256_or_si256 (_mm256_shuffle_epi8 (bytes, spread), opaque));
+    }
+    return done;
+}
 } // namespace kit_avx2

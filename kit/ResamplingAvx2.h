@@ -27,4 +27,9 @@ int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const std::uint32_t* 
 // time, as DestPixel::blend does at full opacity, and returns how many it did (a multiple of
 // eight; the rest are the caller's).
 int blendRowOver (std::uint8_t* target, int pixelBytes, const std::uint8_t* source, int count) noexcept;
+
+// Copies the first pixels of a row of RGB `source` (three bytes each, as an ARGB pixel's first
+// three) into ARGB `target`, opaque, eight at a time, and returns how many it did (a multiple of
+// eight; the rest are the caller's).
+int expandRgbRow (std::uint8_t* target, const std::uint8_t* source, int count) noexcept;
 } // namespace kit_avx2
