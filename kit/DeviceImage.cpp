@@ -3,6 +3,7 @@
 #include "kit/DeviceCache.h"
 #include "kit/Knob.h"
 #include "kit/ShadowMask.h"
+#include "kit/TextArrangements.h"
 #include "kit/Textures.h"
 #include "kit/VUMeter.h"
 
@@ -411,6 +412,7 @@ void releaseProcessImages()
     releaseScaledImages();
     releaseShadowMasks();
     releaseTextures();
+    releaseTextArrangements();
 }
 
 void ScaledLayer::shareAs (const juce::String& identity)

@@ -104,7 +104,8 @@ juce::String describeValue (double value);
 void releaseScaledImages();
 
 // Forgets everything the kit keeps for the whole process (shared layers, device bitmaps, shadow
-// masks, textures): what a benchmark of the first editor of a process starts from.
+// masks, textures, text arrangements): what a benchmark of the first editor of a process starts
+// from.
 void releaseProcessImages();
 
 // Keeps a component as an image at device resolution, aligned to device pixels, and paints into it

@@ -2,6 +2,7 @@
 #include "kit/Palette.h"
 #include "kit/PanelDrawing.h"
 #include "kit/PathFill.h"
+#include "kit/TextArrangements.h"
 
 #include <cmath>
 
@@ -112,10 +113,10 @@ void Knob::paint (juce::Graphics& g)
     const auto drawLabel = [&] (const juce::String& text, float t)
     {
         const float angle = start + t * span;
-        g.drawText (text,
-                    juce::Rectangle<float> (centre.x + std::sin (angle) * (labelDistance + 2.0f) - 17.0f,
-                                            centre.y - std::cos (angle) * labelDistance - 5.5f, 34.0f, 11.0f),
-                    juce::Justification::centred, false);
+        drawText (g, text,
+                  juce::Rectangle<float> (centre.x + std::sin (angle) * (labelDistance + 2.0f) - 17.0f,
+                                          centre.y - std::cos (angle) * labelDistance - 5.5f, 34.0f, 11.0f),
+                  juce::Justification::centred);
     };
 
     switch (style)
@@ -152,8 +153,7 @@ void Knob::paint (juce::Graphics& g)
                 const float py = centre.y - std::cos (angle) * (labelDistance - 1.0f);
 
                 if (const auto& label = choiceLabels[i]; label.isNotEmpty())
-                    g.drawText (label, juce::Rectangle<float> (px - 13.0f, py - 5.5f, 26.0f, 11.0f),
-                                juce::Justification::centred, false);
+                    drawText (g, label, juce::Rectangle<float> (px - 13.0f, py - 5.5f, 26.0f, 11.0f), juce::Justification::centred);
                 else
                     drawWaveIcon (g, { px - 5.0f, py - 3.0f, 10.0f, 6.0f },
                                   i < iconMap.size() ? iconMap.getUnchecked (i) : i);
@@ -167,8 +167,8 @@ void Knob::paint (juce::Graphics& g)
     const int captionHeight = juce::jmin (getHeight(), kCaptionHeight);
     g.setColour (Palette::cream);
     g.setFont (makeFont (10.0f, true, 0.06f));
-    g.drawText (caption.toUpperCase(), 0, getHeight() - captionHeight, getWidth(), captionHeight,
-                juce::Justification::centred, false);
+    drawText (g, caption.toUpperCase(),
+              juce::Rectangle<int> (0, getHeight() - captionHeight, getWidth(), captionHeight).toFloat(), juce::Justification::centred);
 }
 
 juce::String formatKnobValue (double value)
