@@ -8,49 +8,55 @@ namespace kit_avx2
 {
 namespace
 {
+// Eight pixels of pixelBytes (3 or 4) each from `t`, four bytes each in the register: the first
+// lane holds pixels 0..3, the second 4..7. An RGB pixel's bytes lie as an ARGB pixel's first
+// three; its fourth byte comes out zero. The lanes of an RGB row are read from its bytes 0..15
+// and 8..23, never past the eighth pixel.
+inline __m256i loadEight (const std::uint8_t* t, int pixelBytes) noexcept
+{
+    if (pixelBytes == 4)
+        return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (t));
+    const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                             4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    return _mm256_shuffle_epi8 (_mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (t))),
+                                                         _mm_loadu_si128 (reinterpret_cast<const __m128i*> (t + 8)), 1),
+                                spread);
+}
+
+// Stores what loadEight reads: an RGB pixel keeps its first three bytes, and nothing past the
+// eighth pixel is written.
+inline void storeEight (std::uint8_t* t, int pixelBytes, __m256i pixels) noexcept
+{
+    if (pixelBytes == 4)
+    {
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (t), pixels);
+        return;
+    }
+    const __m256i gather = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i packed = _mm256_shuffle_epi8 (pixels, gather);
+    const __m128i lo = _mm256_castsi256_si128 (packed);
+    const __m128i hi = _mm256_extracti128_si256 (packed, 1);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (t), lo); // its last four bytes are rewritten next
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (t + 12), hi);
+    _mm_storeu_si32 (t + 20, _mm_srli_si128 (hi, 8));
+}
+
 // Eight premultiplied pixels in 16-bit lanes (pixels 0, 1 | 4, 5 in `first`, 2, 3 | 6, 7 in
-// `second`) blended over the target's eight pixels of pixelBytes (3 or 4) each as
-// DestPixel::blend does: each channel plus the target's times (256 - alpha) / 256, saturated.
-// An RGB target's bytes lie as an ARGB pixel's first three: each lane's four pixels are spread to
-// four bytes each (the fourth zero) and gathered back, the first lane from bytes 0..15 of the
-// eight pixels, the second from bytes 8..23.
+// `second`) blended over the target's eight as DestPixel::blend does: each channel plus the
+// target's times (256 - alpha) / 256, saturated.
 inline void blendEightOver (std::uint8_t* t, int pixelBytes, __m256i first, __m256i second) noexcept
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16 (256);
-    const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                             4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
-    const __m256i gather = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    __m256i under;
-    if (pixelBytes == 4)
-        under = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (t));
-    else
-        under = _mm256_shuffle_epi8 (_mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (t))),
-                                                              _mm_loadu_si128 (reinterpret_cast<const __m128i*> (t + 8)), 1),
-                                     spread);
-
+    const __m256i under = loadEight (t, pixelBytes);
     const auto keepOf = [&] (__m256i lanes)
     {
         return _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (lanes, 0xff), 0xff));
     };
     const __m256i low = _mm256_add_epi16 (first, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (under, zero), keepOf (first)), 8));
     const __m256i high = _mm256_add_epi16 (second, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (under, zero), keepOf (second)), 8));
-    const __m256i mixed = _mm256_packus_epi16 (low, high);
-
-    if (pixelBytes == 4)
-    {
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (t), mixed);
-    }
-    else
-    {
-        const __m256i packed = _mm256_shuffle_epi8 (mixed, gather);
-        const __m128i lo = _mm256_castsi256_si128 (packed);
-        const __m128i hi = _mm256_extracti128_si256 (packed, 1);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (t), lo); // its last four bytes are rewritten next
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (t + 12), hi);
-        _mm_storeu_si32 (t + 20, _mm_srli_si128 (hi, 8));
-    }
+    storeEight (t, pixelBytes, _mm256_packus_epi16 (low, high));
 }
 } // namespace
 
@@ -107,10 +113,6 @@ int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const std::uint32_t* 
     const __m256i offsets = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<int> (step)));
     const __m256i highest = _mm256_set1_epi32 (lastEntry);
     const __m128i shift = _mm_cvtsi32_si128 (scaleBits);
-    // Three bytes of each word, the first lane's four pixels in bytes 0..11 and the second's in
-    // 16..27.
-    const __m256i pack = _mm256_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const int* table = reinterpret_cast<const int*> (colours);
 
     int done = 0;
@@ -118,21 +120,7 @@ int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const std::uint32_t* 
     {
         __m256i entries = _mm256_sra_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (position)), offsets), shift);
         entries = _mm256_min_epi32 (_mm256_max_epi32 (entries, _mm256_setzero_si256()), highest);
-        const __m256i words = _mm256_i32gather_epi32 (table, entries, 4);
-        std::uint8_t* p = pixel + done * pixelBytes;
-        if (pixelBytes == 4)
-        {
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (p), words);
-        }
-        else
-        {
-            const __m256i packed = _mm256_shuffle_epi8 (words, pack);
-            const __m128i lo = _mm256_castsi256_si128 (packed);
-            const __m128i hi = _mm256_extracti128_si256 (packed, 1);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), lo); // its last four bytes are rewritten next
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (p + 12), hi);
-            _mm_storeu_si32 (p + 20, _mm_srli_si128 (hi, 8));
-        }
+        storeEight (pixel + done * pixelBytes, pixelBytes, _mm256_i32gather_epi32 (table, entries, 4));
     }
     return done;
 }
@@ -151,19 +139,10 @@ int blendRowOver (std::uint8_t* target, int pixelBytes, const std::uint8_t* sour
 
 int expandRgbRow (std::uint8_t* target, const std::uint8_t* source, int count) noexcept
 {
-    // Each lane's four pixels spread to four bytes each, the first lane from bytes 0..15 of the
-    // eight pixels and the second from bytes 8..23, each made opaque.
-    const __m256i spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                             4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     const __m256i opaque = _mm256_set1_epi32 (static_cast<int> (0xff000000u));
     int done = 0;
     for (; done + 8 <= count; done += 8)
-    {
-        const std::uint8_t* s = source + 3 * done;
-        const __m256i bytes = _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (s))),
-                                                       _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + 8)), 1);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target + 4 * done), _mm256_or_si256 (_mm256_shuffle_epi8 (bytes, spread), opaque));
-    }
+        storeEight (target + 4 * done, 4, _mm256_or_si256 (loadEight (source + 3 * done, 3), opaque));
     return done;
 }
 } // namespace kit_avx2
