@@ -120,7 +120,24 @@ void fillRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, L
     {
         index.setY (y);
         auto* pixel = reinterpret_cast<DestPixel*> (data.getPixelPointer (area.getX(), y));
-        for (int x = area.getX(); x < area.getRight(); ++x, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
+        int x = area.getX();
+#if TINDER_AVX2_KIT
+        if (runsAvx2 && data.pixelStride == static_cast<int> (sizeof (DestPixel)))
+        {
+            // The entries as index (x) picks them: the row's one of a vertical gradient, else
+            // x * scale - start stepped by the scale, the same 32-bit sums the iterator forms.
+            const auto position = index.vertical ? static_cast<std::uint32_t> (index.rowIndex) << LinearIndex::kScaleBits
+                                                 : static_cast<std::uint32_t> (x) * static_cast<std::uint32_t> (index.scale)
+                                                       - static_cast<std::uint32_t> (index.start);
+            const auto step = index.vertical ? 0u : static_cast<std::uint32_t> (index.scale);
+            static_assert (sizeof (juce::PixelARGB) == sizeof (std::uint32_t));
+            const int done = kit_avx2::blendGradientRow (reinterpret_cast<juce::uint8*> (pixel), data.pixelStride, table, position, step,
+                                                         area.getRight() - x, index.numEntries, LinearIndex::kScaleBits);
+            x += done;
+            pixel += done;
+        }
+#endif
+        for (; x < area.getRight(); ++x, pixel = juce::addBytesToPointer (pixel, data.pixelStride))
             pixel->blend (table[index.index (x)]);
     }
 }

@@ -107,20 +107,47 @@ int blendTwiceSizeSpan (std::uint8_t* target, int pixelBytes, const std::uint8_t
     return done;
 }
 
-int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const std::uint32_t* colours, std::uint32_t position, std::uint32_t step,
-                      int count, int lastEntry, int scaleBits) noexcept
+// The colours of eight pixels of a gradient's row: entry (int) (position + k * step) >> scaleBits
+// of the table, held to [0, lastEntry], for k = 0..7.
+struct GradientEntries
 {
-    const __m256i offsets = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<int> (step)));
-    const __m256i highest = _mm256_set1_epi32 (lastEntry);
-    const __m128i shift = _mm_cvtsi32_si128 (scaleBits);
-    const int* table = reinterpret_cast<const int*> (colours);
+    GradientEntries (std::uint32_t step, int lastEntry, int scaleBits) noexcept
+        : offsets (_mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 (static_cast<int> (step)))),
+          highest (_mm256_set1_epi32 (lastEntry)), shift (_mm_cvtsi32_si128 (scaleBits))
+    {
+    }
 
-    int done = 0;
-    for (; done + 8 <= count; done += 8, position += 8 * step)
+    __m256i colours (const void* table, std::uint32_t position) const noexcept
     {
         __m256i entries = _mm256_sra_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int> (position)), offsets), shift);
         entries = _mm256_min_epi32 (_mm256_max_epi32 (entries, _mm256_setzero_si256()), highest);
-        storeEight (pixel + done * pixelBytes, pixelBytes, _mm256_i32gather_epi32 (table, entries, 4));
+        return _mm256_i32gather_epi32 (reinterpret_cast<const int*> (table), entries, 4);
+    }
+
+    const __m256i offsets, highest;
+    const __m128i shift;
+};
+
+int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const void* colours, std::uint32_t position, std::uint32_t step,
+                      int count, int lastEntry, int scaleBits) noexcept
+{
+    const GradientEntries entries (step, lastEntry, scaleBits);
+    int done = 0;
+    for (; done + 8 <= count; done += 8, position += 8 * step)
+        storeEight (pixel + done * pixelBytes, pixelBytes, entries.colours (colours, position));
+    return done;
+}
+
+int blendGradientRow (std::uint8_t* pixel, int pixelBytes, const void* colours, std::uint32_t position, std::uint32_t step,
+                      int count, int lastEntry, int scaleBits) noexcept
+{
+    const GradientEntries entries (step, lastEntry, scaleBits);
+    const __m256i zero = _mm256_setzero_si256();
+    int done = 0;
+    for (; done + 8 <= count; done += 8, position += 8 * step)
+    {
+        const __m256i words = entries.colours (colours, position);
+        blendEightOver (pixel + done * pixelBytes, pixelBytes, _mm256_unpacklo_epi8 (words, zero), _mm256_unpackhi_epi8 (words, zero));
     }
     return done;
 }

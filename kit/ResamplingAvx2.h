@@ -17,10 +17,15 @@ int blendTwiceSizeSpan (std::uint8_t* target, int pixelBytes, const std::uint8_t
                         int alphaLevel) noexcept;
 
 // Stores the first pixels of a row of an opaque linear gradient, eight at a time, and returns how
-// many it did (a multiple of eight, none past `count`). Pixel k takes the word colours[e] (its
+// many it did (a multiple of eight, none past `count`). Pixel k takes the word at colours[e] (its
 // first pixelBytes bytes, 3 or 4) for e = (int) (position + k * step) >> scaleBits held to
 // [0, lastEntry]: the same 32-bit sums and clamp as the renderer's gradient iterator.
-int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const std::uint32_t* colours, std::uint32_t position, std::uint32_t step,
+int storeGradientRow (std::uint8_t* pixel, int pixelBytes, const void* colours, std::uint32_t position, std::uint32_t step,
+                      int count, int lastEntry, int scaleBits) noexcept;
+
+// The same for a gradient that is not opaque: each pixel's colour (a premultiplied ARGB word) is
+// blended over the target's as DestPixel::blend does.
+int blendGradientRow (std::uint8_t* pixel, int pixelBytes, const void* colours, std::uint32_t position, std::uint32_t step,
                       int count, int lastEntry, int scaleBits) noexcept;
 
 // Blends the first pixels of a row of premultiplied ARGB `source` over the target's, eight at a
