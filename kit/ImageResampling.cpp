@@ -1155,18 +1155,22 @@ juce::AffineTransform placementOn (const ImageCanvas& canvas, int x, int y)
 }
 } // namespace
 
-bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, int y, juce::Colour colour)
+namespace
 {
-    auto& image = canvas.image;
+// fillAlphaMask into `image` drawn with `transform`, under a clip of the given rectangles: the
+// renderer makes its clip an edge table of them, whose bounds its resampling of the mask spans.
+bool fillAlphaMaskUnder (juce::Image& image, const juce::AffineTransform& transform, const juce::RectangleList<int>& region,
+                         const juce::Image& mask, int x, int y, juce::Colour colour)
+{
     if (! image.isValid() || ! mask.isValid() || mask.getFormat() != juce::Image::SingleChannel
         || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
         return false;
 
     // A fresh context keeps a translation it can round as a plain offset, and the renderer clips
     // to a translated mask by copying it: neither is this path.
-    if (canvas.transform.isOnlyTranslation())
+    if (transform.isOnlyTranslation())
         return false;
-    const auto context = canvas.transform.translated (0.0f, 0.0f);
+    const auto context = transform.translated (0.0f, 0.0f);
     if (context.mat01 != 0.0f || context.mat10 != 0.0f || context.mat00 < 0.0f || context.mat11 < 0.0f)
         return false;
 
@@ -1176,8 +1180,8 @@ bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, i
     if (t.isSingularity())
         return true; // the clip comes out empty and nothing is filled
 
-    // The whole canvas as a clip, cut to the mask's outline, then line by line to its alpha.
-    juce::EdgeTable clip { juce::RectangleList<int> (image.getBounds()) };
+    // The clip, cut to the mask's outline, then line by line to its alpha.
+    juce::EdgeTable clip { region };
     {
         juce::Path outline;
         outline.addRectangle (0.0f, 0.0f, static_cast<float> (mask.getWidth()), static_cast<float> (mask.getHeight()));
@@ -1218,6 +1222,24 @@ bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, i
         juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (fill, destData, colour.getPixelARGB(), false,
                                                                   static_cast<juce::PixelRGB*> (nullptr));
     return true;
+}
+} // namespace
+
+bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, int y, juce::Colour colour)
+{
+    return fillAlphaMaskUnder (canvas.image, canvas.transform, juce::RectangleList<int> (canvas.image.getBounds()), mask, x, y, colour);
+}
+
+bool fillAlphaMask (juce::Graphics& g, const juce::Image& mask, int x, int y, juce::Colour colour)
+{
+    auto* state = softwareRendererStateOf (g);
+    if (state == nullptr)
+        return false;
+    if (state->clip == nullptr)
+        return true; // the renderer draws nothing either
+
+    const auto* rectangles = dynamic_cast<const SoftwareRendererState::RectangleListRegionType*> (state->clip.get());
+    return rectangles != nullptr && fillAlphaMaskUnder (state->image, state->transform.getTransform(), rectangles->clip, mask, x, y, colour);
 }
 
 void drawImageTransformed (juce::Image& target, const juce::RectangleList<int>& clip, const juce::Image& source,

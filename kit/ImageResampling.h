@@ -79,4 +79,10 @@ bool isPowerOfTwoScale (float scale) noexcept;
 // is a translation or turns, a mask of another format): the caller then draws through its
 // Graphics. The mask is resampled here; the clipping and the fill are the renderer's own.
 bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, int y, juce::Colour colour);
+
+// The same through a Graphics drawn with JUCE's software renderer, as g.setColour (colour) and
+// g.drawImageAt (mask, x, y, true) would fill under its clip of rectangles; false, nothing
+// drawn, elsewhere (another renderer, a clip cut to a shape, a draw the canvas form does not
+// take).
+bool fillAlphaMask (juce::Graphics& g, const juce::Image& mask, int x, int y, juce::Colour colour);
 } // namespace tinderui

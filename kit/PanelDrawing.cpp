@@ -2,9 +2,9 @@
 #include "kit/CanvasGradient.h"
 #include "kit/DeviceCache.h"
 #include "kit/Palette.h"
+#include "kit/PathFill.h"
 #include "kit/ShadowMask.h"
 #include "kit/Textures.h"
-#include "kit/PathFill.h"
 
 #include <cmath>
 #include <cstdint>
@@ -155,6 +155,8 @@ void drawDropShadow (juce::Graphics& g, const juce::Path& path, const juce::Drop
     const auto& mask = shadowMask (path, shadow.radius, shadow.offset - area.getPosition(), area.getWidth(), area.getHeight());
     const auto paint = [&] (juce::Graphics& painter)
     {
+        if (fillAlphaMask (painter, mask.image, area.getX(), area.getY(), shadow.colour))
+            return;
         painter.setColour (shadow.colour);
         painter.drawImageAt (mask.image, area.getX(), area.getY(), true);
     };

@@ -229,6 +229,69 @@ TEST (ImageResampling, CopiesThroughAGraphicsClippedToRectanglesAsItWould)
     }
 }
 
+TEST (ImageResampling, FillsThroughAMaskInACallersGraphicsAsJuceDoes)
+{
+    // Through the caller's own Graphics (its transform a scale with an offset, as a face drawn at
+    // a window's size meets it), under a clip of rectangles around the mask, through it, or with
+    // a hole: JUCE's pixels, which at a scale that is not a power of two depend on where the
+    // clip's edge table begins. A clip cut to a shape is declined, nothing drawn.
+    juce::Random random (31);
+    for (int round = 0; round < 40; ++round)
+    {
+        const int width = 10 + random.nextInt (50), height = 10 + random.nextInt (40);
+        juce::Image mask (juce::Image::SingleChannel, width, height, true);
+        {
+            const juce::Image::BitmapData data (mask, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    *data.getPixelPointer (x, y) = static_cast<juce::uint8> (random.nextInt (256));
+        }
+        const float scales[] = { 2.0f, 2.0016f, 1.35f, 0.9f, 1.0016f };
+        const float scale = scales[round % 5];
+        const auto transform = juce::AffineTransform::scale (scale).translated (0.25f * static_cast<float> (random.nextInt (4)), 0.0f);
+        const auto colour = juce::Colours::black.withAlpha (0.2f + 0.8f * random.nextFloat());
+        const int x = random.nextInt (20), y = random.nextInt (20);
+        const juce::Rectangle<int> clip (random.nextInt (20), random.nextInt (20), 60 + random.nextInt (90), 40 + random.nextInt (90));
+        const auto hole = round % 4 == 3 ? juce::Rectangle<int> (random.nextInt (60), random.nextInt (60), 9, 7) : juce::Rectangle<int>();
+
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        {
+            const auto start = randomTarget (random, format, 150, 130, false);
+            const auto paint = [&] (juce::Image& image, bool ours)
+            {
+                juce::Graphics g (image);
+                g.reduceClipRegion (clip);
+                if (! hole.isEmpty())
+                    g.excludeClipRegion (hole);
+                g.addTransform (transform);
+                if (! ours)
+                {
+                    g.setColour (colour);
+                    g.drawImageAt (mask, x, y, true);
+                    return true;
+                }
+                return tinderui::fillAlphaMask (g, mask, x, y, colour);
+            };
+            auto expected = start.createCopy();
+            paint (expected, false);
+            auto actual = start.createCopy();
+            EXPECT_TRUE (paint (actual, true)) << "round " << round;
+            EXPECT_TRUE (sameBytes (expected, actual)) << "round " << round << " scale " << scale << " format " << format;
+        }
+    }
+
+    juce::Image mask (juce::Image::SingleChannel, 20, 20, true);
+    auto image = randomTarget (random, juce::Image::RGB, 60, 60, false);
+    const auto untouched = image.createCopy();
+    juce::Graphics g (image);
+    juce::Path round;
+    round.addEllipse (2.0f, 2.0f, 50.0f, 40.0f);
+    g.reduceClipRegion (round);
+    g.addTransform (juce::AffineTransform::scale (1.5f));
+    EXPECT_FALSE (tinderui::fillAlphaMask (g, mask, 3, 4, juce::Colours::black));
+    EXPECT_TRUE (sameBytes (image, untouched));
+}
+
 TEST (ImageResampling, AViewOfPixelsDrawsAsAnImageOfItsOwn)
 {
     // Gradients, strokes and text at a scale round from the image's origin (a clipped image,
