@@ -1,6 +1,5 @@
 #include "kit/CanvasGradient.h"
 #if TINDER_AVX2_KIT
- #include "ProcessorFeatures.h"
  #include "kit/ResamplingAvx2.h"
 #endif
 
@@ -17,11 +16,6 @@ namespace tinderui
 {
 namespace
 {
-#if TINDER_AVX2_KIT
-// Chosen once: the eight-pixel stores where the processor runs them.
-const bool runsAvx2 = processorRunsAvx2();
-#endif
-
 // The transform the renderer holds for a fresh context given `transform` once: an integer
 // offset when it is a translation it can round exactly, else the transform itself.
 struct ContextTransform
@@ -122,7 +116,7 @@ void fillRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, L
         auto* pixel = reinterpret_cast<DestPixel*> (data.getPixelPointer (area.getX(), y));
         int x = area.getX();
 #if TINDER_AVX2_KIT
-        if (runsAvx2 && data.pixelStride == static_cast<int> (sizeof (DestPixel)))
+        if (kitRunsAvx2() && data.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
             // The entries as index (x) picks them: the row's one of a vertical gradient, else
             // x * scale - start stepped by the scale, the same 32-bit sums the iterator forms.
@@ -189,7 +183,7 @@ void storeRows (const juce::Image::BitmapData& data, juce::Rectangle<int> area, 
             const auto step = static_cast<std::uint32_t> (index.scale);
             int x = area.getX();
 #if TINDER_AVX2_KIT
-            if (runsAvx2)
+            if (kitRunsAvx2())
             {
                 const int done = kit_avx2::storeGradientRow (pixel, static_cast<int> (bytes), colours, position, step, last - x,
                                                              lastEntry, LinearIndex::kScaleBits);

@@ -22,9 +22,7 @@ namespace tinderui
 namespace
 {
 #if TINDER_AVX2_KIT
-// Chosen once: the eight-pixel kernel where the processor runs it.
-const bool runsAvx2 = processorRunsAvx2();
-static_assert (juce::PixelARGB::indexA == 3, "the AVX2 kernel takes alpha as each pixel's fourth byte");
+static_assert (juce::PixelARGB::indexA == 3, "the AVX2 kernels take alpha as each pixel's fourth byte");
 #endif
 
 // JUCE's software renderer hands an image draw whose transform is a translation within this
@@ -558,7 +556,7 @@ private:
             }
 #if TINDER_AVX2_KIT
             // Eight pixels at a time where the processor has the lanes for it, as below.
-            if (runsAvx2 && i < to)
+            if (kitRunsAvx2() && i < to)
                 i += kit_avx2::blendTwiceSizeSpan (line + (x + i) * dest.pixelStride, dest.pixelStride,
                                                    row + (positions[static_cast<size_t> (i)] >> 8) * 4, stride,
                                                    (positions[static_cast<size_t> (i)] & 255) >> 4, b, to - i, alphaLevel);
@@ -773,7 +771,7 @@ void copyTranslated (juce::Image& target, const juce::Image& source, juce::Point
     {
         int x = 0;
 #if TINDER_AVX2_KIT
-        if (runsAvx2 && dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
+        if (kitRunsAvx2() && dest.pixelStride == static_cast<int> (sizeof (DestPixel)))
         {
             x = kit_avx2::blendRowOver (reinterpret_cast<juce::uint8*> (d), dest.pixelStride, reinterpret_cast<const juce::uint8*> (s), width);
             s += x;
@@ -833,7 +831,7 @@ void copyOpaqueTranslated (juce::Image& target, const juce::Image& source, juce:
                 const auto* in = reinterpret_cast<const juce::uint8*> (s);
                 auto* out = reinterpret_cast<juce::uint8*> (d);
 #if TINDER_AVX2_KIT
-                if (runsAvx2)
+                if (kitRunsAvx2())
                 {
                     x = kit_avx2::expandRgbRow (out, in, width);
                     in += 3 * x;
@@ -1027,7 +1025,8 @@ public:
         {
             const int first = columns.n;
             // The last pixel whose two columns both lie inside the row.
-            const int lastInside = ((maxX - 1) * 256 + 255 - first) >= 0 ? ((maxX - 1) * 256 + 255 - first) / 128 : -1;
+            const int room = (maxX - 1) * 256 + 255 - first;
+            const int lastInside = room >= 0 ? room / 128 : -1;
             int i = 0;
             while (i < width)
             {
@@ -1224,6 +1223,14 @@ bool fillAlphaMaskUnder (juce::Image& image, const juce::AffineTransform& transf
     return true;
 }
 } // namespace
+
+#if TINDER_AVX2_KIT
+bool kitRunsAvx2() noexcept
+{
+    static const bool runs = processorRunsAvx2();
+    return runs;
+}
+#endif
 
 bool fillAlphaMask (const ImageCanvas& canvas, const juce::Image& mask, int x, int y, juce::Colour colour)
 {

@@ -1,9 +1,15 @@
 #pragma once
 // The kit's eight-pixel kernels (ResamplingAvx2.cpp, the kit's one file compiled for AVX2): an
-// image drawn at twice its size or on whole pixels, an opaque gradient's rows. Call them only where
-// processorRunsAvx2() holds.
+// image drawn at twice its size or on whole pixels, a gradient's rows. Call them only where
+// tinderui::kitRunsAvx2() holds.
 
 #include <cstdint>
+
+namespace tinderui
+{
+// Whether the processor runs the kernels below: asked once (defined outside the AVX2 file).
+bool kitRunsAvx2() noexcept;
+} // namespace tinderui
 
 namespace kit_avx2
 {

@@ -38,9 +38,8 @@ Editor::Editor (Processor& owner)
     // repaint then costs one blit instead of every knob, and the LED's 30 repaints a second touch
     // its own few pixels. The panel's origin lies on a whole device pixel, so the blit is exact.
     // The face covers the panel edge to edge, so the image needs no alpha and a refreshed region
-    // is painted over rather than cleared first.
-    // Another editor of the same pedal showing the same takes that image rather than painting
-    // its controls again.
+    // is painted over rather than cleared first. Another editor of the same pedal showing the
+    // same takes that image rather than painting its controls again.
     panel.setOpaque (true);
     auto* cache = new tinderui::DeviceImageCache (panel, panel);
     panel.setCachedComponentImage (cache);

@@ -16,21 +16,6 @@ juce::Colour randomColour (juce::Random& random, bool opaque)
                          opaque ? static_cast<juce::uint8> (255) : static_cast<juce::uint8> (random.nextInt (256)));
 }
 
-juce::Image randomImage (juce::Random& random, juce::Image::PixelFormat format, int width, int height)
-{
-    juce::Image image (format, width, height, true);
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const auto alpha = static_cast<juce::uint8> (format == juce::Image::RGB ? 255 : random.nextInt (256));
-            const auto channel = [&] { return static_cast<juce::uint8> (random.nextInt (alpha + 1)); };
-            const auto red = channel(), green = channel(), blue = channel();
-            data.setPixelColour (x, y, juce::PixelARGB (alpha, red, green, blue).getUnpremultiplied());
-        }
-    return image;
-}
-
 // The same fill through juce::Graphics, as a painter given the canvas would make it.
 juce::Image throughJuce (const juce::Image& target, const juce::AffineTransform& transform, juce::Rectangle<float> area,
                          const juce::ColourGradient& gradient, float opacity)
@@ -51,7 +36,7 @@ TEST (CanvasGradient, MatchesJuceByteForByteOnWholeAndPartlyCoveredPixels)
     {
         const auto format = round % 2 == 0 ? juce::Image::ARGB : juce::Image::RGB;
         const int width = 8 + random.nextInt (120), height = 8 + random.nextInt (90);
-        const auto target = randomImage (random, format, width, height);
+        const auto target = kittest::randomImage (random, format, width, height);
 
         // Whole and fractional scales, whole and fractional offsets, and plain translations.
         const float scales[] = { 1.0f, 2.0f, 0.5f, 1.5f, 3.0f, 0.9f, 1.25f };

@@ -30,6 +30,17 @@ juce::Image randomSource (juce::Random& random, int width, int height, bool spar
 }
 
 // A target of that format with random content (ARGB premultiplied) or clear.
+// A single-channel mask of random levels.
+juce::Image randomMask (juce::Random& random, int width, int height)
+{
+    juce::Image mask (juce::Image::SingleChannel, width, height, true);
+    const juce::Image::BitmapData data (mask, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *data.getPixelPointer (x, y) = static_cast<juce::uint8> (random.nextInt (256));
+    return mask;
+}
+
 juce::Image randomTarget (juce::Random& random, juce::Image::PixelFormat format, int width, int height, bool clear)
 {
     juce::Image image (format, width, height, true);
@@ -239,13 +250,7 @@ TEST (ImageResampling, FillsThroughAMaskInACallersGraphicsAsJuceDoes)
     for (int round = 0; round < 40; ++round)
     {
         const int width = 10 + random.nextInt (50), height = 10 + random.nextInt (40);
-        juce::Image mask (juce::Image::SingleChannel, width, height, true);
-        {
-            const juce::Image::BitmapData data (mask, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    *data.getPixelPointer (x, y) = static_cast<juce::uint8> (random.nextInt (256));
-        }
+        auto mask = randomMask (random, width, height);
         const float scales[] = { 2.0f, 2.0016f, 1.35f, 0.9f, 1.0016f };
         const float scale = scales[round % 5];
         const auto transform = juce::AffineTransform::scale (scale).translated (0.25f * static_cast<float> (random.nextInt (4)), 0.0f);
@@ -380,13 +385,7 @@ TEST (ImageResampling, FillsThroughAMaskAsJuceDoes)
     for (int round = 0; round < 80; ++round)
     {
         const int width = 2 + random.nextInt (60), height = 2 + random.nextInt (50);
-        juce::Image mask (juce::Image::SingleChannel, width, height, true);
-        {
-            const juce::Image::BitmapData data (mask, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    *data.getPixelPointer (x, y) = static_cast<juce::uint8> (random.nextInt (256));
-        }
+        auto mask = randomMask (random, width, height);
         if (round % 2 == 0)
         {
             juce::ImageConvolutionKernel blur (7);

@@ -53,6 +53,21 @@ juce::Image renderComponent (juce::Component& component, float scale)
                    [&] (juce::Graphics& g) { component.paintEntireComponent (g, false); }, scale);
 }
 
+juce::Image randomImage (juce::Random& random, juce::Image::PixelFormat format, int width, int height)
+{
+    juce::Image image (format, width, height, true);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto alpha = static_cast<juce::uint8> (format == juce::Image::RGB ? 255 : random.nextInt (256));
+            const auto channel = [&] { return static_cast<juce::uint8> (random.nextInt (alpha + 1)); };
+            const auto red = channel(), green = channel(), blue = channel();
+            data.setPixelColour (x, y, juce::PixelARGB (alpha, red, green, blue).getUnpremultiplied());
+        }
+    return image;
+}
+
 bool sameBytes (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())

@@ -38,6 +38,9 @@ juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
 
 bool sameBytes (const juce::Image& a, const juce::Image& b);
 
+// An image of random pixels (premultiplied, random alpha unless RGB).
+juce::Image randomImage (juce::Random& random, juce::Image::PixelFormat format, int width, int height);
+
 // Pixels of image a that differ from image b (same size).
 int countDifferentPixels (const juce::Image& a, const juce::Image& b);
 

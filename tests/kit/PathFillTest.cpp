@@ -11,24 +11,6 @@ namespace
 {
 using kittest::sameBytes;
 
-juce::Image noisyImage (juce::Random& random, juce::Image::PixelFormat format, int width, int height)
-{
-    juce::Image image (format, width, height, true);
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const auto alpha = static_cast<juce::uint8> (format == juce::Image::RGB ? 255 : random.nextInt (256));
-            const auto channel = [&] { return static_cast<juce::uint8> (random.nextInt (alpha + 1)); };
-            const juce::PixelARGB pixel (alpha, channel(), channel(), channel());
-            if (format == juce::Image::RGB)
-                reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y))->set (pixel);
-            else
-                reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->set (pixel);
-        }
-    return image;
-}
-
 float between (juce::Random& random, float low, float high)
 {
     return low + (high - low) * random.nextFloat();
@@ -85,7 +67,7 @@ void expectSamePixels (juce::Random& random, const juce::String& what, const Dra
 {
     for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
     {
-        const auto start = noisyImage (random, format, 40 + random.nextInt (80), 30 + random.nextInt (60));
+        const auto start = kittest::randomImage (random, format, 40 + random.nextInt (80), 30 + random.nextInt (60));
         const auto seed = random.nextInt64();
         const auto paint = [&] (bool ours)
         {
