@@ -24,6 +24,7 @@ struct FixtureSpec
     bool reportsNoPrograms = false;
     juce::StringArray comboChoices { "Free", "1/4", "1/8" };
     std::vector<std::string> presetNames; // when set, the preset names in order
+    std::string title = "TINDERVALE FIXTURE";
 };
 
 // Holds the description and the texts it points at. A base of FixturePedal placed before
@@ -34,7 +35,7 @@ struct FixtureDescription
     {
         auto keep = [this] (std::string text) { return texts.emplace_back (std::move (text)).c_str(); };
 
-        info.title = "TINDERVALE FIXTURE";
+        info.title = keep (spec.title);
         info.subtitle = "ONE  /  TWO";
         for (int i = 0; i < 4; ++i)
             info.mainKnobs[static_cast<std::size_t> (i)] = { keep ("main" + std::to_string (i)), keep ("Main " + std::to_string (i)), 0, {},

@@ -871,6 +871,25 @@ TEST (PedalFace, AnotherEditorShowingTheSameTakesTheWholeImageAndNoOtherDoes)
     }
 }
 
+TEST (PedalFace, APedalWithAnotherFaceNeverTakesTheImage)
+{
+    // Two pedals laid out alike, with the same controls in the same states, that differ only in
+    // the title on their faces: the second, beside the first at the same size, shows its own.
+    FixtureSpec otherTitle;
+    otherTitle.title = "TINDERVALE OTHER";
+
+    tinderui::releaseProcessImages();
+    FixturePedal alonePedal (otherTitle);
+    Editor alone (alonePedal);
+    const auto own = snapshot (alone);
+
+    tinderui::releaseProcessImages();
+    FixturePedal firstPedal, secondPedal (otherTitle);
+    Editor first (firstPedal), second (secondPedal);
+    snapshot (first);
+    EXPECT_EQ (maxChannelDifference (snapshot (second), own), 0);
+}
+
 TEST (PedalFace, ADragResizeSettlesOnTheExactFace)
 {
     // On screen, a resize holds the panel's image and the timer's quiet ticks end the hold; off
